@@ -27,9 +27,11 @@ std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, T
         return object->Kind == kind && object->Enabled && object->GivenMode == givenMode && !object->BeingDestroyed;
     };
     std::vector<TMapObject*> sensors;
-    for (TMapObject* object : MapObjectList().Items())
+    ForEachObjectOfKind(kind, [&](TMapObject* object) {
         if (matches(object))
             sensors.push_back(object);
+        return true;
+    });
     if (arriving != nullptr && !arriving->IsRegistered() && matches(arriving))
         sensors.push_back(arriving);
     SortByJoinOrder(sensors);

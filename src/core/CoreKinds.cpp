@@ -88,6 +88,8 @@
 #include "shapes/TSourceColor.h"
 #include "shapes/TSurfaceColor.h"
 
+#include <type_traits>
+
 namespace {
 
 // The file formats a kind may come from.
@@ -100,6 +102,11 @@ enum class TFormats
 
 // The class that declares the ObjectChanged a class inherits or overrides.
 template <class C> C DeclaringClass(void (C::*)(TMapObject*, uint8_t));
+// The classes that declare the OnClockEvent and the OnRunEvent a class inherits or overrides.
+template <class C> C ClockEventClass(void (C::*)(float, uint8_t));
+template <class T> using TClockEventClass = decltype(ClockEventClass(&T::OnClockEvent));
+template <class C> C RunEventClass(void (C::*)(int, int));
+template <class T> using TRunEventClass = decltype(RunEventClass(&T::OnRunEvent));
 
 // A record whose creators call the class's stream constructors. The kind hears the changes that the
 // class declaring its ObjectChanged reacts to.
@@ -113,6 +120,8 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     record.Type = &typeid(T);
     record.ClassId = classId;
     record.Family = family;
+    record.OwnClockEvent = !std::is_same_v<TClockEventClass<T>, TMapObject>;
+    record.OwnRunEvent = !std::is_same_v<TRunEventClass<T>, TMapObject>;
     if constexpr (std::is_constructible_v<T, TProject*, TProjectStream&>)
         if (formats != TFormats::LegacyOnly)
             record.Tagged = TKindRegistry::Tagged<T>;
@@ -168,6 +177,18 @@ TPlacing AtPressFromChosenImage(TKindRecord::Placer place)
 TPlacing FromChosenFile(TKindRecord::Placer place)
 {
     return TPlacing{TPlacingKind::Import, MapCursor::PlaceObject, std::move(place)};
+}
+
+// A record whose objects are also made as the classes `Made`, which act in the passes of its class: none
+// of them has an OnClockEvent or an OnRunEvent of its own.
+template <class T, class... Made> TKindRecord AlsoMadeAs(TKindRecord record)
+{
+    static_assert((std::is_same_v<TClockEventClass<Made>, TClockEventClass<T>> && ...),
+                  "a class made as the kind acts in the passes of the kind's class");
+    static_assert((std::is_same_v<TRunEventClass<Made>, TRunEventClass<T>> && ...),
+                  "a class made as the kind answers the run events as the kind's class does");
+    (record.AlsoMadeAs.push_back(&typeid(Made)), ...);
+    return record;
 }
 
 // A record whose current files are read by the given creator instead of the class's stream constructor.
@@ -297,13 +318,15 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both));
     r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
                                             TMOSurfaceLayerModel::ClassID, F::Model, Both)
-                   .ShowsMenuItems({"PWMMI"}));
+                   .ShowsMenuItems({"PWMMI"})
+                   .InClockPasses({0, 5}));
     r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both).With({K::Backdrop}));
     r.Register(
         Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
-    r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model,
-                                        Both)
-                   .ShowsMenuItems({"PBLSMMI", "VTDMI"}));
+    r.Register(
+        Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model, Both)
+            .ShowsMenuItems({"PBLSMMI", "VTDMI"})
+            .InClockPasses({28}));
     r.Register(
         Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both)
             .ShowsMenuItems({"PFLSMMI", "VTMI"}));
@@ -316,22 +339,26 @@ void RegisterCoreKinds(TKindRegistry& r)
                                         F::InstrumentPlatform, Both)
                    .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower))
                    .With({K::TakesPlacedSensors})
-                   .Carries(TCarrierRole::Tower));
+                   .Carries(TCarrierRole::Tower)
+                   .InClockPasses({36}));
     r.Register(Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", TInstrumentTruck::ClassID,
                                         F::InstrumentPlatform, Both)
                    .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck))
-                   .With({K::TakesPlacedSensors}));
+                   .With({K::TakesPlacedSensors})
+                   .InClockPasses({36}));
     r.Register(Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", TInstrumentSonde::ClassID,
                                         F::InstrumentPlatform, Both)
                    .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde))
-                   .With({K::TakesPlacedSensors}));
+                   .With({K::TakesPlacedSensors})
+                   .InClockPasses({36}));
     r.Register(
         Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                        TLSConcentrationSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::ConcentrationSensor, "Conc. Sensor", OnSensorCarrier(MapCursor::ConcentrationSensor))
             .OpensForm("TConcentrationSensorDataForm")
             .Senses(SensorOf<TLSConcentrationSensor>(S::Concentration, "Concentration sensor", "Concentration", "C"))
-            .InAddSensor(0, "&Concentration sensor"));
+            .InAddSensor(0, "&Concentration sensor")
+            .InClockPasses({28, 30}));
     r.Register(
         Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", TStandardAnemometer::ClassID,
                                     F::Sensor, Both)
@@ -339,20 +366,23 @@ void RegisterCoreKinds(TKindRegistry& r)
             .OpensForm("TStandardAnemometerDataForm")
             .Senses(SensorOf<TStandardAnemometer>(S::StandardAnemometer, "Standard anemometer", "Mean wind speed", "A"))
             .Measuring({M::WindSpeed, M::WindDirection})
-            .InAddSensor(1, "&Standard anemometer"));
+            .InAddSensor(1, "&Standard anemometer")
+            .InClockPasses({6, 32}));
     r.Register(
         Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", TCupAnemometer::ClassID, F::Sensor, TaggedOnly)
             .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
             .OpensForm("TCupAnemometerDataForm")
             .Senses(SensorOf<TCupAnemometer>(S::CupAnemometer, "Cup anemometer", "Wind speed", "WS"))
             .Measuring({M::WindSpeed})
-            .InAddSensor(3, "C&up anemometer"));
+            .InAddSensor(3, "C&up anemometer")
+            .InClockPasses({6, 32}));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", TWindVane::ClassID, F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
                    .OpensForm("TWindVaneDataForm")
                    .Senses(SensorOf<TWindVane>(S::WindVane, "Wind vane", "Wind direction", "WD"))
                    .Measuring({M::WindDirection})
-                   .InAddSensor(4, "Wind &vane"));
+                   .InAddSensor(4, "Wind &vane")
+                   .InClockPasses({6, 32}));
     r.Register(
         Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID, F::Sensor,
                                  TaggedOnly)
@@ -360,7 +390,8 @@ void RegisterCoreKinds(TKindRegistry& r)
             .OpensForm("TSonicAnemometerDataForm")
             .Senses(SensorOf<TSonicAnemometer>(S::SonicAnemometer, "Sonic anemometer", "Full wind statistics", "SA"))
             .Measuring({M::WindSpeed, M::WindDirection, M::WindStatistics, M::Temperature})
-            .InAddSensor(2, "S&onic anemometer"));
+            .InAddSensor(2, "S&onic anemometer")
+            .InClockPasses({4, 6, 32}));
     r.Register(
         Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
                                       TWindStatisticsSensor::ClassID, F::Sensor, Both)
@@ -369,7 +400,8 @@ void RegisterCoreKinds(TKindRegistry& r)
             .Senses(
                 SensorOf<TWindStatisticsSensor>(S::WindStatistics, "Wind statistics sensor", "Wind statistics", "A'"))
             .Measuring({M::WindStatistics})
-            .InAddSensor(5, "&Wind statistics sensor"));
+            .InAddSensor(5, "&Wind statistics sensor")
+            .InClockPasses({6, 32}));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
                    .OpensForm("TSensorDataForm")
                    .Senses(ReadSensorOf(S::Stability, "Stability sensor", "Atmospheric stability", "St"))
@@ -380,18 +412,21 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .OpensForm("TSensorDataForm")
                    .Senses(SensorOf<TThermometer>(S::Thermometer, "Thermometer", "Mean temperature", "T"))
                    .Measuring({M::Temperature})
-                   .InAddSensor(6, "&Temperature sensor"));
+                   .InAddSensor(6, "&Temperature sensor")
+                   .InClockPasses({18, 32}));
     r.Register(
         Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", THeatFluxSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
             .OpensForm("TSensorDataForm")
-            .Senses(SensorOf<THeatFluxSensor>(S::HeatFlux, "Heat flux sensor", "Heat flux", "H")));
+            .Senses(SensorOf<THeatFluxSensor>(S::HeatFlux, "Heat flux sensor", "Heat flux", "H"))
+            .InClockPasses({18, 32}));
     r.Register(
         Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", TPressureSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
             .OpensForm("TSensorDataForm")
             .Senses(SensorOf<TPressureSensor>(S::Pressure, "Pressure sensor", "Pressure", "P"))
-            .InAddSensor(7, "&Pressure sensor"));
+            .InAddSensor(7, "&Pressure sensor")
+            .InClockPasses({24, 32}));
     r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", TPSFluxSensor::ClassID, F::Sensor, Both)
                    .OpensForm("TSensorDataForm")
                    .Senses(SensorOf<TPSFluxSensor>(S::ScalarFlux, "Scalar flux sensor", "Scalar flux", "F")));
@@ -401,27 +436,36 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .Senses(ReadSensorOf(S::BackgroundConcentration, "BG concentration sensor",
                                         "Background Concentration", "C(BG)"))
                    .OffTheLabel()
-                   .ShowsMenuItems({"PBGCSMI"}));
-    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both));
-    r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other,
-                                        Both));
+                   .ShowsMenuItems({"PBGCSMI"})
+                   .InClockPasses({28, 30}));
+    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both)
+                   .InClockPasses({35}));
+    r.Register(
+        Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other, Both)
+            .InClockPasses({35}));
     r.Register(
         Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", TProfilePlot::ClassID, F::InstrumentPlatform, Both)
             .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower))
-            .With({K::ProfileValues, K::TakesPlacedSensors}));
+            .With({K::ProfileValues, K::TakesPlacedSensors})
+            .InClockPasses({33}));
     r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", TTransectPlatform::ClassID,
-                                         F::Other, TaggedOnly));
+                                         F::Other, TaggedOnly)
+                   .InClockPasses({35}));
     r.Register(
         Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", TTransectPlot::ClassID, F::Other, TaggedOnly)
             .PlacedBy(TMapTool::TransectPlot, "Transect Plot", Dragged(P::Line, PlaceTransect<false>, O::Measured))
             .PlacedBy(TMapTool::CurvedPlot, "Curved Plot",
                       Dragged(P::Arc, PlaceTransect<true>, O::Measured | O::Flagged))
-            .With({K::MeasuredLength, K::TakesPlacedSensors}));
-    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", TLinePlatform::ClassID, F::Other, Both));
+            .With({K::MeasuredLength, K::TakesPlacedSensors})
+            .InClockPasses({33}));
+    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", TLinePlatform::ClassID, F::Other, Both)
+                   .InClockPasses({35}));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
-                                          F::Other, TaggedOnly));
+                                          F::Other, TaggedOnly)
+                   .InClockPasses({35}));
     r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
-                                           F::Other, TaggedOnly));
+                                           F::Other, TaggedOnly)
+                   .InClockPasses({35}));
     r.Register(
         Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
             .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", Dragged(P::Line, PlaceLaser, O::Measured | O::Flagged | O::InOutputMode))
@@ -434,30 +478,36 @@ void RegisterCoreKinds(TKindRegistry& r)
                                          F::Other, TaggedOnly)
                    .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor",
                              FromClicks(PlaceChain<TMultiPointSensor>, O::SensorPath | O::Flagged)));
-    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", TContourPlatform::ClassID, F::Other,
-                                        Both));
-    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", TSectionPlatform::ClassID, F::Other,
-                                        Both));
+    r.Register(
+        Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", TContourPlatform::ClassID, F::Other, Both)
+            .InClockPasses({35}));
+    r.Register(
+        Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", TSectionPlatform::ClassID, F::Other, Both)
+            .InClockPasses({35}));
     r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", TContourPlot::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot",
                              Dragged(P::PlotBox, PlaceContourPlot, O::OnlyDragged))
-                   .With({K::TakesPlacedSensors}));
+                   .With({K::TakesPlacedSensors})
+                   .InClockPasses({33}));
     r.Register(
         Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", TCrossSectionPlot::ClassID, F::Other,
                                   Both)
             .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", Dragged(P::Line, PlaceOnLine<TCrossSectionPlot>))
-            .With({K::TakesPlacedSensors}));
+            .With({K::TakesPlacedSensors})
+            .InClockPasses({33}));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
                                             TConditionNumberPlot::ClassID, F::Other, Both)
                    .ShowsMenuItems({"VCNPMI"})
                    .Carries(TCarrierRole::ConditionPlot));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
-                                             TConditionNumberTower::ClassID, F::InstrumentPlatform, Both));
+                                             TConditionNumberTower::ClassID, F::InstrumentPlatform, Both)
+                   .InClockPasses({36}));
     r.Register(
         Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
             .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", Dragged(P::Line, PlaceOnLine<TIHFSensor>, O::OnlyDragged))
-            .Carries(TCarrierRole::FluxFrame));
+            .Carries(TCarrierRole::FluxFrame)
+            .InClockPasses({33, 36}));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", TLocationLabel::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
                    .OpensForm("TLocationLabelDataForm")
@@ -482,70 +532,89 @@ void RegisterCoreKinds(TKindRegistry& r)
             .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
             .OpensForm("TInputDataFileForm")
             .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots, K::FeedsAnyInput})
-            .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
+            .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive)
+            .InClockPasses({2, 37}));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", TDataLogger::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::DataLogger, "Data Logger", AtPress<TDataLogger>())
                    .OpensForm("TDataLoggerForm")
-                   .With({K::ProjectDataFile, K::DataRecorder}));
+                   .With({K::ProjectDataFile, K::DataRecorder})
+                   .InClockPasses({35}));
     r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", TCerexDataFile::ClassID, F::DataDevice,
                                       TaggedOnly)
                    .PlacedBy(TMapTool::CerexDataFile, "Cerex data file", AtPress<TCerexDataFile>())
                    .OpensForm("TCerexDataForm")
                    .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
-                   .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
+                   .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive)
+                   .InClockPasses({2, 3, 37}));
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
                                                  TRealTimeAutomationServer::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::RealTimeServer, "Real-time data server", AtPress<TRealTimeAutomationServer>())
                    .OpensForm("TRealTimeAutoServerForm")
-                   .With({K::DataFeeder, K::NotServedByPlots, K::RealTimeSource}));
+                   .With({K::DataFeeder, K::NotServedByPlots, K::RealTimeSource})
+                   .InClockPasses({2}));
     r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", TSignalGenerator::ClassID,
                                         F::DataDevice, TaggedOnly)
                    .PlacedBy(TMapTool::SignalGenerator, "Signal generator", AtPress<TSignalGenerator>())
                    .OpensForm("TEquationForm")
                    .With({K::NotServedByPlots, K::GeneratesData})
-                   .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
+                   .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent)
+                   .InClockPasses({2, 3, 37}));
     r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", TChartRecorder::ClassID, F::DataDevice,
                                       TaggedOnly)
                    .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
                    .OpensForm("TChartRecorderForm")
                    .With({K::NotServedByPlots})
-                   .ShowsMenuItems({"SDDMI", "VDDMI"}));
+                   .ShowsMenuItems({"SDDMI", "VDDMI"})
+                   .InClockPasses({35}));
     r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", TMultiMeter::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::MultiMeter, "Multimeter", AtPress<TMultiMeter>())
                    .OpensForm("TMultimeterForm")
                    .With({K::DataRecorder})
-                   .ShowsMenuItems({"SDDMI", "VDDMI"}));
+                   .ShowsMenuItems({"SDDMI", "VDDMI"})
+                   .InClockPasses({35}));
     r.Register(Record<TCamera>(TKind::Camera, "TCamera", TCamera::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
                    .OpensForm("TCameraDataForm")
-                   .With({K::OnePerProject}));
-    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly));
+                   .With({K::OnePerProject})
+                   .InClockPasses({35}));
+    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly)
+                   .InClockPasses({6, 30}));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField",
-                                           TConcentrationField::ClassID, F::PhysicalField, TaggedOnly));
+                                           TConcentrationField::ClassID, F::PhysicalField, TaggedOnly)
+                   .InClockPasses({29}));
     r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", TMoistureField::ClassID, F::PhysicalField,
                                       TaggedOnly));
     r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", TPressureField::ClassID, F::PhysicalField,
-                                      TaggedOnly));
+                                      TaggedOnly)
+                   .InClockPasses({23}));
     r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", TRadiationField::ClassID,
                                        F::PhysicalField, TaggedOnly));
     r.Register(
         Record<TSoundField>(TKind::SoundField, "TSoundField", TSoundField::ClassID, F::PhysicalField, TaggedOnly));
     r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", TTemperatureField::ClassID,
-                                         F::PhysicalField, TaggedOnly));
-    r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly));
-    r.Register(Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly));
+                                         F::PhysicalField, TaggedOnly)
+                   .InClockPasses({17}));
+    r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly)
+                   .InClockPasses({14}));
+    r.Register(
+        Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly).InClockPasses({4, 6}));
     r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", TSourceColor::ClassID, F::Other, Both)
                    .ShowsMenuItems({"SASMI", "VASMI"}));
     r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both)
                    .ShowsMenuItems({"SSMI", "VSMI"}));
     // A shape record with a line width is read back as a polyline.
     r.Register(
-        ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
+        ReadBy(AlsoMadeAs<TMapShape, TRectangle, TEllipse, TPolygon, TPolyLine>(
+                   Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both)),
                &TMapShape::CreateFromStream)
-            .PlacedBy(TMapTool::Rectangle, "Rectangle", Dragged(P::Box, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
-            .PlacedBy(TMapTool::Square, "Square", Dragged(P::SquareBox, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
-            .PlacedBy(TMapTool::Ellipse, "Ellipse", Dragged(P::Box, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
-            .PlacedBy(TMapTool::Circle, "Circle", Dragged(P::SquareBox, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Rectangle, "Rectangle",
+                      Dragged(P::Box, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Square, "Square",
+                      Dragged(P::SquareBox, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Ellipse, "Ellipse",
+                      Dragged(P::Box, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Circle, "Circle",
+                      Dragged(P::SquareBox, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
             .PlacedBy(TMapTool::Polygon, "Polygon", FromClicks(PlacePolygon, O::InOutputMode))
             .PlacedBy(TMapTool::FreeShape, "Free Shape", FromFreeHand(PlacePolygon, O::InOutputMode))
             .PlacedBy(TMapTool::PolyLine, "Poly Line", FromClicks(PlacePolyLine, O::LineWidth | O::InOutputMode))

@@ -23,7 +23,27 @@ void TKindRegistry::Register(TKindRecord record)
     const uint8_t kind = KindCode(record.Kind);
     if (record.IsSensorKind())
         ProductionSensorKinds = std::max(ProductionSensorKinds, record.Sensor.Index + 1);
+    const TClockPassSet heard = HeardClockEvents(record);
+    if (record.Type != nullptr)
+        PassesByClass[std::type_index(*record.Type)] |= heard;
+    for (const std::type_info* type : record.AlsoMadeAs)
+        PassesByClass[std::type_index(*type)] |= heard;
     Production[kind] = std::move(record);
+}
+
+TClockPassSet TKindRegistry::HeardClockEvents(const TKindRecord& record)
+{
+    return record.ClockPasses | (record.OwnRunEvent ? ClockPassBit(RunEventSlot) : 0);
+}
+
+TClockPassSet TKindRegistry::ClockPassesOf(const std::type_info& type) const
+{
+    // A test's record of the class comes first, as for every other question.
+    for (const auto& [kind, record] : TestRecords)
+        if (record.Type != nullptr && *record.Type == type)
+            return HeardClockEvents(record);
+    const auto found = PassesByClass.find(std::type_index(type));
+    return found != PassesByClass.end() ? found->second : EveryClockEvent;
 }
 
 int TKindRegistry::SensorKindCount() const

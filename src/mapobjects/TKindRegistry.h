@@ -18,18 +18,21 @@
 // drives the steps the two questions the clock asks of it (TStepSource), for a point sensor its sensor
 // kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor", what it measures for
 // the atmosphere), for a carrier of sensors its role (TCarrierRole), and the menu items that show while
-// the kind is present. A tool's placing kind is the gesture by which the map's mouse handlers gather
-// the object's points.
+// the kind is present, and the clock passes its objects act in. A tool's placing kind is the gesture by
+// which the map's mouse handlers gather the object's points.
 //
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.
+#include "mapobjects/ClockPasses.h"
 #include "mapobjects/TKind.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 // The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
@@ -196,6 +199,19 @@ struct TKindRecord
     // hidden when one is removed.
     std::vector<const char*> MenuItems;
     TCarrierRole Carrier = TCarrierRole::None;
+    // The clock passes in which the kind's objects act, one bit each: a step calls an object's
+    // OnClockEvent in these passes only (and in the information panel's passes while the panel shows
+    // it). A kind without passes is never visited by a step but to end it when the object changed.
+    TClockPassSet ClockPasses = 0;
+    // InClockPasses named a pass beyond the step's last one.
+    bool OutOfStepPasses = false;
+    // The kind's class (or a class between it and the root) has an OnClockEvent of its own, or an
+    // OnRunEvent of its own; without the latter its objects hear no run event (the root's does nothing).
+    bool OwnClockEvent = false;
+    bool OwnRunEvent = false;
+    // The classes besides Type whose objects are of the kind (the shapes a shape record reads and places);
+    // each acts in the record's passes.
+    std::vector<const std::type_info*> AlsoMadeAs;
 
     // Adds a tool that places an object of this kind, with its name in the palette.
     TKindRecord& PlacedBy(TMapTool tool, const char* name, TPlacing placing)
@@ -264,6 +280,18 @@ struct TKindRecord
         MenuItems.insert(MenuItems.end(), names.begin(), names.end());
         return *this;
     }
+    // The clock passes in which its objects act (OnClockEvent); a number beyond the step's last pass
+    // counts for none, which the checklist names.
+    TKindRecord& InClockPasses(std::initializer_list<uint8_t> passes)
+    {
+        for (uint8_t pass : passes) {
+            if (pass < ClockPassCount)
+                ClockPasses |= ClockPassBit(pass);
+            else
+                OutOfStepPasses = true;
+        }
+        return *this;
+    }
     bool IsSensorKind() const { return Sensor.Index != TSensorKind::NoIndex; }
     bool Has(TKindTrait trait) const { return (Traits >> static_cast<unsigned>(trait) & 1u) != 0; }
     bool DrivesSteps() const { return static_cast<bool>(Steps.Delivers); }
@@ -297,6 +325,11 @@ public:
     // The number of sensor kind indices: one more than the highest index of a record (a test's too).
     int SensorKindCount() const;
 
+    // The clock passes in which objects of the class act, and whether they answer the run events: as the
+    // records that make the class say (a test's first), or every pass and the run events for a class no
+    // record names, which then hears them all.
+    TClockPassSet ClockPassesOf(const std::type_info& type) const;
+
     // Whether the kind can be made from the given format.
     bool CanCreateTagged(uint8_t kind) const;
     bool CanCreateLegacy(uint8_t kind) const;
@@ -327,9 +360,11 @@ public:
 private:
     TKindRegistry() = default;
     const Placer* FindPlacer(uint8_t tool) const;
+    static TClockPassSet HeardClockEvents(const TKindRecord& record);
 
     std::map<uint8_t, TKindRecord> Production;
     int ProductionSensorKinds = 0;
+    std::unordered_map<std::type_index, TClockPassSet> PassesByClass;
     std::map<uint8_t, TKindRecord> TestRecords;
     std::map<uint8_t, Placer> TestPlacers;
 };

@@ -327,6 +327,8 @@ void TMapObject::SetErrorCode(int code, bool on)
     ErrorCount += on ? 1 : -1;
     if (Enabled && Registered)
         Session().Project.ProjectErrorCount += on ? 1 : -1;
+    if (on)
+        MapObjectList().NoteStepChange(this);
     RefreshStatusLists(true);
     if (wasEmpty != ErrorCodes.Empty() && Project != nullptr && Project->ProjectStatus != nullptr &&
         !Project->Destroying)
@@ -372,6 +374,7 @@ void TMapObject::MarkChanged(uint8_t code, bool post)
         TChangeJournal::NoteObject(this);
     Modified = true;
     ChangeCodes.Set(code, true);
+    MapObjectList().NoteStepChange(this);
     if (Project != nullptr && code != ChangeCode::Selection)
         Project->SetModified(true);
     LastChange = code;
@@ -391,8 +394,10 @@ void TMapObject::SetEnabled(bool enabled)
     Enabled = enabled;
     if (Enabled)
         TakeJoinSerial();
-    if (Registered)
+    if (Registered) {
         AddCountsToTotals(Enabled ? +1 : -1);
+        MapObjectList().EnabledChanged(this);
+    }
     if (ShowsNotEnabledNotice)
         SetNoticeCode(NotEnabledNotice, !Enabled);
     SetValid(Enabled && ErrorCodes.Empty());
@@ -656,7 +661,7 @@ void TMapObject::OnResetRequest()
 
 void TMapObject::OnClockEvent(float, uint8_t pass)
 {
-    if (pass != 3 && pass != 36)
+    if (!IsInfoPanelPass(pass))
         return;
     ShellView& view = CurrentShellView();
     if (view.InfoPanelVisible() && view.InfoPanelObject() == this)
@@ -1035,13 +1040,16 @@ void TMapObject::DispatchClockEvent(float time, uint8_t pass)
     if (Session().Project.SimulationPaused && Project != nullptr)
         Project->WaitWhilePaused();
     if (!Enabled) {
-        if (pass == 37)
+        if (pass == StepEndPass)
             ChangedInStep = false;
         return;
     }
-    if (Project == nullptr || Project->Clock == nullptr || Project->Clock->PassEventsOn)
+    // An object visited at the step's end only because it changed does not hear the pass: its kind acts
+    // in other passes. Every object answers the information panel's passes.
+    const bool hears = IsInfoPanelPass(pass) || InClockPassSet(MapObjectList().PassesOf(this), pass);
+    if (hears && (Project == nullptr || Project->Clock == nullptr || Project->Clock->PassEventsOn))
         OnClockEvent(time, pass);
-    if (pass == 37) {
+    if (pass == StepEndPass) {
         // The step's lines in the simulation log are written after this pass: they show what changed.
         ChangedInStep = !ChangeCodes.Empty();
         if ((Modified || ErrorCount > 0) && Enabled)

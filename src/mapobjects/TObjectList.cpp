@@ -50,6 +50,13 @@ int32_t SplitNumberedName(std::string_view name, std::string& prefix)
     return static_cast<int32_t>(n);
 }
 
+// What the end of a step must look at in the object: its change mark of the step, its change set and
+// modified mark (cleared there), its errors (which clear them every step).
+bool ConcernsStepEnd(const TMapObject& object)
+{
+    return object.ChangedInStep || object.Modified || object.ErrorCount > 0 || !object.ChangeCodes.Empty();
+}
+
 std::unordered_map<std::type_index, TChangeInterest>& DeclaredInterests()
 {
     static std::unordered_map<std::type_index, TChangeInterest> interests;
@@ -191,7 +198,7 @@ TChangeCodes& TObjectList::HeardFromAttached()
 
 void TObjectList::Renumber() const
 {
-    // The keys keep their order, so the hearing lists stay sorted; the layer keys are made anew.
+    // The keys keep their order, so the hearing and pass lists stay sorted; the layer keys are made anew.
     for (auto& keys : LayerKeys)
         keys.clear();
     uint64_t key = 0;
@@ -201,6 +208,10 @@ void TObjectList::Renumber() const
         entry.Key = key;
         LayerKeys[LayerSlot(entry.Layer)].push_back(entry.Key);
     }
+    // A pass being walked stands where it stood, under the new keys.
+    if (PassWalk != nullptr && PassWalk->Current != nullptr && !Gone.contains(PassWalk->CurrentSerial))
+        if (const TEntry* current = Entries.Find(PassWalk->Current))
+            PassWalk->CurrentKey = current->Key;
 }
 
 void TObjectList::InsertByLayer(TMapObject* object)
@@ -219,6 +230,8 @@ void TObjectList::InsertByLayer(TMapObject* object)
     KeyInserted(index);
     Hear(object);
     IndexName(object, plainName);
+    if (StepMarksOn && ConcernsStepEnd(*object))
+        MarkForStepEnd(object, *Entries.Find(object));
 }
 
 void TObjectList::Remove(TMapObject* object)
@@ -240,6 +253,8 @@ void TObjectList::Remove(TMapObject* object)
         StopHearing(object);
     if (!NamesDropped)
         UnindexName(object);
+    if (found->StepMark != 0)
+        Unmark(*Entries.Find(object));
     RemoveLayerKey(found->Layer, found->Key);
     Entries.Erase(object);
 }
@@ -284,7 +299,13 @@ bool TObjectList::RemoveWithoutEntries(const TMapObject* object)
 TObjectList::TEntry TObjectList::EntryFor(const TMapObject& object)
 {
     const TChangeInterest interest = ChangeInterestOf(object);
-    return TEntry{0, SharedHeard(interest), object.Layer, interest.PlainName};
+    TEntry entry;
+    entry.Heard = SharedHeard(interest);
+    entry.Passes = TKindRegistry::Instance().ClockPassesOf(typeid(object));
+    entry.Layer = object.Layer;
+    entry.Kind = object.Kind;
+    entry.PlainName = interest.PlainName;
+    return entry;
 }
 
 void TObjectList::EnsureEntries() const
@@ -366,6 +387,12 @@ void TObjectList::Clear()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
+    for (auto& list : OfKind)
+        list.clear();
+    StepMarked.clear();
+    StepMarksOn = false;
     IndexedNames.Clear();
     NameCounts.Clear();
     Numbers.Clear();
@@ -381,7 +408,14 @@ void TObjectList::DropIndexes()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
+    for (auto& list : OfKind)
+        list.clear();
     HearingDropped = true;
+    // A project going object by object runs no more steps.
+    StepMarked.clear();
+    StepMarksOn = false;
     IndexedNames.Clear();
     NameCounts.Clear();
     Numbers.Clear();
@@ -503,6 +537,11 @@ void TObjectList::Hear(const TMapObject* object)
     };
     enter(Hearing, entry.Heard->Codes);
     enter(HearingFrom, entry.Heard->From);
+    auto& ofKind = OfKind[entry.Kind];
+    ofKind.insert(ofKind.begin() + static_cast<std::ptrdiff_t>(LowerBound(ofKind, entry.Key)),
+                  const_cast<TMapObject*>(object));
+    if (object->Enabled)
+        EnterPasses(object, entry);
 }
 
 void TObjectList::StopHearing(const TMapObject* object)
@@ -520,6 +559,10 @@ void TObjectList::StopHearing(const TMapObject* object)
     };
     leave(Hearing, entry.Heard->Codes);
     leave(HearingFrom, entry.Heard->From);
+    auto& ofKind = OfKind[entry.Kind];
+    if (const std::size_t index = LowerBound(ofKind, entry.Key); index < ofKind.size() && ofKind[index] == object)
+        ofKind.erase(ofKind.begin() + static_cast<std::ptrdiff_t>(index));
+    LeavePasses(object, entry);
 }
 
 void TObjectList::RebuildHearing()
@@ -529,6 +572,10 @@ void TObjectList::RebuildHearing()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
+    for (auto& list : OfKind)
+        list.clear();
     for (TMapObject* object : Objects) {
         const TEntry& entry = Entries[object];
         for (std::size_t bit = 0; bit < Hearing.size(); ++bit) {
@@ -537,6 +584,10 @@ void TObjectList::RebuildHearing()
             if (entry.Heard->From.test(bit))
                 HearingFrom[bit].push_back(object);
         }
+        OfKind[entry.Kind].push_back(object);
+        for (uint8_t slot = 0; slot <= RunEventSlot && object->Enabled; ++slot)
+            if (InClockPassSet(entry.Passes, slot))
+                InPass[slot].push_back(object);
     }
 }
 
@@ -546,6 +597,266 @@ void TObjectList::EnsureHearing()
         return;
     HearingDropped = false;
     RebuildHearing();
+}
+
+// ---- Clock passes -----------------------------------------------------------------------------------
+
+void TObjectList::EnterPasses(const TMapObject* object, const TEntry& entry)
+{
+    for (uint8_t pass = 0; pass <= RunEventSlot; ++pass) {
+        if (!InClockPassSet(entry.Passes, pass))
+            continue;
+        auto& list = InPass[pass];
+        const std::size_t index = LowerBound(list, entry.Key);
+        if (index == list.size() || list[index] != object)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), const_cast<TMapObject*>(object));
+    }
+}
+
+void TObjectList::LeavePasses(const TMapObject* object, const TEntry& entry)
+{
+    for (uint8_t pass = 0; pass <= RunEventSlot; ++pass) {
+        if (!InClockPassSet(entry.Passes, pass))
+            continue;
+        auto& list = InPass[pass];
+        const std::size_t index = LowerBound(list, entry.Key);
+        if (index < list.size() && list[index] == object)
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+TClockPassSet TObjectList::PassesOf(const TMapObject* object) const
+{
+    EnsureEntries();
+    const TEntry* entry = Entries.Find(object);
+    return entry != nullptr ? entry->Passes : 0;
+}
+
+const std::vector<TMapObject*>* TObjectList::ObjectsOfKind(uint8_t kind) const
+{
+    return HearingDropped ? nullptr : &OfKind[kind];
+}
+
+void TObjectList::EnabledChanged(TMapObject* object)
+{
+    if (HearingDropped || EntriesDropped)
+        return;
+    TEntry* entry = Entries.Find(object);
+    if (entry == nullptr)
+        return;
+    if (!object->Enabled) {
+        LeavePasses(object, *entry);
+        return;
+    }
+    EnterPasses(object, *entry);
+    if (PassWalk != nullptr && InClockPassSet(entry->Passes, PassWalk->Pass))
+        JoinPassWalk(object, *entry);
+}
+
+void TObjectList::JoinPassWalk(TMapObject* object, const TEntry& entry)
+{
+    if (object->ListSerial > PassWalk->LastSerial || entry.Key <= PassWalk->CurrentKey)
+        return;
+    for (const auto& joined : PassWalk->Joined)
+        if (joined.first == object && joined.second == object->ListSerial)
+            return;
+    PassWalk->Joined.emplace_back(object, object->ListSerial);
+}
+
+void TObjectList::MarkForStepEnd(TMapObject* object, TEntry& entry)
+{
+    if (entry.StepMark != 0)
+        return;
+    StepMarked.push_back(object);
+    entry.StepMark = static_cast<uint32_t>(StepMarked.size());
+}
+
+void TObjectList::Unmark(TEntry& entry)
+{
+    const std::size_t index = entry.StepMark - 1;
+    TMapObject* last = StepMarked.back();
+    StepMarked[index] = last;
+    Entries.Find(last)->StepMark = static_cast<uint32_t>(index + 1);
+    StepMarked.pop_back();
+    entry.StepMark = 0;
+}
+
+void TObjectList::BeginStepMarks()
+{
+    EnsureEntries();
+    for (TMapObject* marked : StepMarked)
+        Entries.Find(marked)->StepMark = 0;
+    StepMarked.clear();
+    StepMarksOn = true;
+    for (TMapObject* object : Objects)
+        if (ConcernsStepEnd(*object))
+            MarkForStepEnd(object, *Entries.Find(object));
+}
+
+void TObjectList::EndStepMarks()
+{
+    if (!EntriesDropped)
+        for (TMapObject* marked : StepMarked)
+            if (TEntry* entry = Entries.Find(marked))
+                entry->StepMark = 0;
+    StepMarked.clear();
+    StepMarksOn = false;
+}
+
+void TObjectList::NoteStepChange(TMapObject* object)
+{
+    if (!StepMarksOn || EntriesDropped)
+        return;
+    TEntry* entry = Entries.Find(object);
+    if (entry == nullptr)
+        return;
+    MarkForStepEnd(object, *entry);
+    if (PassWalk != nullptr && PassWalk->Pass == StepEndPass)
+        JoinPassWalk(object, *entry);
+}
+
+void TObjectList::TakeDownStaleStepMarks()
+{
+    // An enabled object marked only as changed in the last step, unchanged since, would have that mark
+    // taken down at its turn and nothing more: all of them are done at once, without a visit (nothing
+    // reads the mark before the step's lines are written; one that changes before its turn joins the
+    // walk). After a run's first step that is every object the run found changed.
+    std::size_t kept = 0;
+    for (TMapObject* object : StepMarked) {
+        TEntry* entry = Entries.Find(object);
+        const bool onlyMarked = object->Enabled && object->Modified == false && object->ErrorCount == 0 &&
+            object->ChangeCodes.Empty();
+        if (onlyMarked || !ConcernsStepEnd(*object)) {
+            object->ChangedInStep = object->ChangedInStep && !onlyMarked;
+            entry->StepMark = 0;
+            continue;
+        }
+        StepMarked[kept] = object;
+        entry->StepMark = static_cast<uint32_t>(++kept);
+    }
+    StepMarked.resize(kept);
+}
+
+std::vector<TMapObject*> TObjectList::StepMarkedInOrder() const
+{
+    std::vector<std::pair<uint64_t, TMapObject*>> keyed;
+    keyed.reserve(StepMarked.size());
+    for (TMapObject* object : StepMarked)
+        keyed.emplace_back(KeyOf(object), object);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<TMapObject*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& [key, object] : keyed)
+        ordered.push_back(object);
+    return ordered;
+}
+
+void TObjectList::ForEachStepReporter(bool all, const std::function<void(const TMapObject*)>& visit)
+{
+    // An object the marks leave out has nothing to report unless all are asked for: its change set is
+    // empty, it did not change in the step and it has no errors.
+    if (all || !StepMarksOn) {
+        for (const TMapObject* object : Objects)
+            visit(object);
+        return;
+    }
+    for (const TMapObject* object : StepMarkedInOrder())
+        visit(object);
+}
+
+void TObjectList::ForEachInPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit)
+{
+    if (pass < ClockPassCount)
+        WalkPass(pass, shown, visit);
+}
+
+void TObjectList::ForEachHearingRunEvents(const std::function<void(TMapObject*)>& visit)
+{
+    WalkPass(RunEventSlot, nullptr, visit);
+}
+
+void TObjectList::WalkPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit)
+{
+    EnsureEntries();
+    EnsureHearing();
+    const bool stepEnd = pass == StepEndPass;
+    if (stepEnd && !StepMarksOn) {
+        // No run keeps the marks: every object may have changed.
+        Walk(Objects, visit, false);
+        return;
+    }
+    if (stepEnd)
+        TakeDownStaleStepMarks();
+    std::vector<TMapObject*> objects = InPass[pass];
+    auto mergeIn = [&](const std::vector<TMapObject*>& more) {
+        if (!more.empty())
+            objects = MergedInOrder(objects, more);
+    };
+    if (shown != nullptr && Entries.Contains(shown))
+        mergeIn({shown});
+    if (stepEnd)
+        mergeIn(StepMarkedInOrder());
+
+    std::vector<std::pair<TMapObject*, uint64_t>> snapshot;
+    snapshot.reserve(objects.size());
+    for (TMapObject* object : objects)
+        snapshot.emplace_back(object, object->ListSerial);
+    TPassWalk walk;
+    walk.Pass = pass;
+    walk.LastSerial = NextSerial;
+    ++WalkDepth;
+    TPassWalk* outer = PassWalk;
+    PassWalk = &walk;
+    struct Leave
+    {
+        TObjectList& List;
+        TPassWalk* Outer;
+        ~Leave()
+        {
+            List.PassWalk = Outer;
+            if (--List.WalkDepth == 0)
+                List.Gone.clear();
+        }
+    } leave{*this, outer};
+
+    std::size_t next = 0;
+    for (;;) {
+        while (next < snapshot.size() && Gone.contains(snapshot[next].second))
+            ++next;
+        // The earliest of the objects that joined meanwhile, ahead of the snapshot's next one.
+        std::erase_if(walk.Joined, [this](const auto& joined) { return Gone.contains(joined.second); });
+        TMapObject* object = next < snapshot.size() ? snapshot[next].first : nullptr;
+        if (!walk.Joined.empty()) {
+            auto earliest =
+                std::min_element(walk.Joined.begin(), walk.Joined.end(),
+                                 [this](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });
+            const uint64_t key = KeyOf(earliest->first);
+            if (object == nullptr || key <= KeyOf(object)) {
+                TMapObject* joined = earliest->first;
+                walk.Joined.erase(earliest);
+                // Met in the snapshot too: visited once, from there.
+                if (object != joined) {
+                    walk.Current = joined;
+                    walk.CurrentSerial = joined->ListSerial;
+                    walk.CurrentKey = key;
+                    visit(joined);
+                    continue;
+                }
+            }
+        }
+        if (object == nullptr)
+            break;
+        ++next;
+        walk.Current = object;
+        walk.CurrentSerial = snapshot[next - 1].second;
+        walk.CurrentKey = KeyOf(object);
+        visit(object);
+    }
+
+    if (stepEnd)
+        for (std::size_t i = StepMarked.size(); i-- > 0;)
+            if (i < StepMarked.size() && !ConcernsStepEnd(*StepMarked[i]))
+                Unmark(*Entries.Find(StepMarked[i]));
 }
 
 // ---- Name index -------------------------------------------------------------------------------------
@@ -708,20 +1019,38 @@ TMapObject* FindMapObjectById(int32_t id)
     return nullptr;
 }
 
+void ForEachObjectOfKind(uint8_t kind, const std::function<bool(TMapObject*)>& visit)
+{
+    const TObjectList& list = MapObjectList();
+    if (const std::vector<TMapObject*>* indexed = list.ObjectsOfKind(kind)) {
+        for (TMapObject* object : *indexed)
+            if (!visit(object))
+                return;
+        return;
+    }
+    // A project going object by object: the list is walked rather than the indexes built again.
+    for (TMapObject* object : list.Items())
+        if (object->Kind == kind && !visit(object))
+            return;
+}
+
 TMapObject* FindMapObjectOfKind(uint8_t kind)
 {
-    for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind)
-            return object;
-    return nullptr;
+    TMapObject* first = nullptr;
+    ForEachObjectOfKind(kind, [&first](TMapObject* object) {
+        first = object;
+        return false;
+    });
+    return first;
 }
 
 int CountEnabledOfKind(TKind kind)
 {
     int count = 0;
-    for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind && object->Enabled && !object->BeingDestroyed)
-            ++count;
+    ForEachObjectOfKind(KindCode(kind), [&count](const TMapObject* object) {
+        count += object->Enabled && !object->BeingDestroyed ? 1 : 0;
+        return true;
+    });
     return count;
 }
 

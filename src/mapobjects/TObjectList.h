@@ -8,7 +8,10 @@
 //
 // Beside the list it keeps, so that large projects stay fast, an order key per object (a search by
 // position takes O(log N)), the keys of each layer, the objects that hear each change code in list
-// order, and an index of the plain names.
+// order, the enabled objects that act in each clock pass in list order, an index of the plain names
+// and, while a run is under way, the objects whose changes the end of a step must look at. A step costs
+// what it touches: objects that act in no pass and did not change are never visited.
+#include "mapobjects/ClockPasses.h"
 #include "mapobjects/FlatTable.h"
 #include "mapobjects/TChangeInterest.h"
 #include "mapobjects/TKind.h"
@@ -71,6 +74,36 @@ public:
     // code from the objects they are attached to when the sender is one of those.
     void ForEachHearing(uint8_t code, const TMapObject* sender, const std::function<void(TMapObject*)>& visit);
 
+    // ---- Clock passes ----
+    // Calls the function for every object that takes part in the pass, in list order, over a snapshot
+    // as ForEach's (an object created meanwhile is not visited, one deleted is skipped): the enabled
+    // objects whose kind acts in the pass, `shown` (the object the information panel shows, or null)
+    // where it stands, and at the step's last pass every object whose change set, modified mark, step
+    // mark or errors the step's end must look at (while no run keeps them: every object). An object
+    // that joins the pass meanwhile (enabled, or changed at the last pass) is visited when its place lies
+    // ahead of the walk, as the walk of the whole list would have met it.
+    void ForEachInPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit);
+    // The same walk, for a run event, over the enabled objects whose class answers the run events.
+    void ForEachHearingRunEvents(const std::function<void(TMapObject*)>& visit);
+    // The object's Enabled flag changed: it joins or leaves the passes of its kind.
+    void EnabledChanged(TMapObject* object);
+    // From a run's start (all objects looked at once) to its rewind, the list keeps the objects that a
+    // step's end must look at: those changed (their change set or modified mark), with errors, or marked
+    // as changed in the last step. Without them a step's end looks at every object.
+    void BeginStepMarks();
+    void EndStepMarks();
+    bool StepMarksKept() const { return StepMarksOn; }
+    // The object's change set, modified mark or errors may have grown.
+    void NoteStepChange(TMapObject* object);
+    // Calls the function, in list order, for every object whose lines a step's report in the simulation
+    // log may hold: each object with `all` or while no run keeps the marks, else the marked ones.
+    void ForEachStepReporter(bool all, const std::function<void(const TMapObject*)>& visit);
+    // The passes the listed object acts in, and the run events' bit (0 for an object not listed).
+    TClockPassSet PassesOf(const TMapObject* object) const;
+    // The listed objects of the kind, in list order; null while the indexes are dropped (a project going
+    // object by object), when a search walks the list.
+    const std::vector<TMapObject*>* ObjectsOfKind(uint8_t kind) const;
+
     // True when an object's name or display name is the text.
     bool NameExists(const std::string& text) const;
     // The lowest number n from 1 up for which "prefix n" is no object's name or display name (the
@@ -95,8 +128,26 @@ private:
     {
         uint64_t Key = 0;
         const THeard* Heard = nullptr;
+        TClockPassSet Passes = 0;
+        // The object's place in StepMarked, plus one; 0 when it is not marked.
+        uint32_t StepMark = 0;
         int8_t Layer = 0;
+        // The kind it was listed as.
+        uint8_t Kind = 0;
         bool PlainName = false;
+    };
+    // A walk of a clock pass under way: what may join it, and where it stands.
+    struct TPassWalk
+    {
+        uint8_t Pass = 0;
+        // Objects listed after the walk began (their serials are higher) do not join it.
+        uint64_t LastSerial = 0;
+        // The object being visited, and its key.
+        TMapObject* Current = nullptr;
+        uint64_t CurrentSerial = 0;
+        uint64_t CurrentKey = 0;
+        // Objects that joined meanwhile, ahead of the walk: visited in list order with the snapshot's.
+        std::vector<std::pair<TMapObject*, uint64_t>> Joined;
     };
     static const THeard* SharedHeard(const TChangeInterest& interest);
     // The codes some class hears from the objects it is attached to: only these make a broadcast look
@@ -167,6 +218,16 @@ private:
     bool RemoveWithoutEntries(const TMapObject* object);
     void Hear(const TMapObject* object);
     void StopHearing(const TMapObject* object);
+    void EnterPasses(const TMapObject* object, const TEntry& entry);
+    void LeavePasses(const TMapObject* object, const TEntry& entry);
+    void WalkPass(uint8_t slot, TMapObject* shown, const std::function<void(TMapObject*)>& visit);
+    // The object joins the pass being walked when its place lies ahead of the walk.
+    void JoinPassWalk(TMapObject* object, const TEntry& entry);
+    void MarkForStepEnd(TMapObject* object, TEntry& entry);
+    void TakeDownStaleStepMarks();
+    void Unmark(TEntry& entry);
+    // The marked objects in list order.
+    std::vector<TMapObject*> StepMarkedInOrder() const;
     void RebuildHearing();
     void EnsureHearing();
     void IndexName(const TMapObject* object, bool plain) const;
@@ -185,7 +246,14 @@ private:
     // The objects that hear each code, and every code from senders of each kind, in list order.
     std::array<std::vector<TMapObject*>, 256> Hearing;
     std::array<std::vector<TMapObject*>, 256> HearingFrom;
+    // The enabled objects that act in each pass (and that answer the run events, after them), and the
+    // objects of each kind, in list order; dropped and built again with the hearing.
+    std::array<std::vector<TMapObject*>, RunEventSlot + 1> InPass;
+    std::array<std::vector<TMapObject*>, 256> OfKind;
     bool HearingDropped = false;
+    std::vector<TMapObject*> StepMarked;
+    bool StepMarksOn = false;
+    TPassWalk* PassWalk = nullptr;
     // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh. Built
     // again by the searches after DropIndexes.
     mutable TFlatTable<const TMapObject*, TIndexedName> IndexedNames;
@@ -205,6 +273,9 @@ private:
 TObjectList& MapObjectList();
 
 TMapObject* FindMapObjectById(int32_t id);
+// Calls the function for the objects of the kind in list order until it answers false; the function
+// must leave the list as it is.
+void ForEachObjectOfKind(uint8_t kind, const std::function<bool(TMapObject*)>& visit);
 TMapObject* FindMapObjectOfKind(uint8_t kind);
 inline TMapObject* FindMapObjectOfKind(TKind kind)
 {

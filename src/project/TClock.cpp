@@ -313,7 +313,8 @@ void TClock::BroadcastRunEvent(int code, int argument)
         return;
     const TRunAtWork atWork;
     // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
-    MapObjectList().ForEach([&](TMapObject* object) {
+    // Only the objects whose class answers run events are walked: the root's answer does nothing.
+    MapObjectList().ForEachHearingRunEvents([&](TMapObject* object) {
         if (object->Enabled)
             object->OnRunEvent(code, argument);
     });
@@ -323,12 +324,19 @@ void TClock::BroadcastClockPass(double time, uint8_t pass)
 {
     const auto shortTime = static_cast<float>(time);
     const TRunAtWork atWork;
-    MapObjectList().ForEach([&](TMapObject* object) {
+    // The objects that act in the pass, in list order, and the one the information panel shows in the
+    // panel's passes; at the step's end also those that changed. No other object would do anything.
+    TMapObject* shown = IsInfoPanelPass(pass) ? CurrentShellView().InfoPanelObject() : nullptr;
+    MapObjectList().ForEachInPass(pass, shown, [&](TMapObject* object) {
         if (CancelStep || CancelForError)
             return;
         if (object->Enabled)
             object->DispatchClockEvent(shortTime, pass);
     });
+    // A pause asked for after the pass's last object holds the step here, before the next pass, where
+    // the objects after that one would have waited.
+    if (Session().Project.SimulationPaused && Project != nullptr && !CancelStep && !CancelForError)
+        Project->WaitWhilePaused();
 }
 
 // ---- Run controls -----------------------------------------------------------------------------------
@@ -493,6 +501,8 @@ void TClock::StartRun()
     flags.PlatformOverwriteAnswer = 6; // Yes
     // Before the output files write their headers, which list the warnings.
     ForgetRunVerdicts();
+    // From here on the list keeps the objects each step's end must look at.
+    MapObjectList().BeginStepMarks();
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
     view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
@@ -825,6 +835,7 @@ void TClock::Rewind()
     UpdateRunControls();
     ForgetRunVerdicts();
     BroadcastRunEvent(RunEvent::Rewound, 0);
+    MapObjectList().EndStepMarks();
     // The touchdowns of the run's last step go with it.
     if (Project != nullptr && Project->ClearTouchdownMarks())
         Project->PostMessage(WM_USER_REPAINT);

@@ -1,7 +1,7 @@
 #pragma once
 // The project clock: the one map object of every project that runs the simulation. It turns Run, Step,
-// Pause, Stop and Rewind into steps; a step is 38 passes, and in each pass every enabled object, in list
-// order, gets the clock event. Around the steps it broadcasts run events, keeps the session's run flags
+// Pause, Stop and Rewind into steps; a step is 38 passes, and in each pass the enabled objects that act
+// in it (their kinds' records say which), in list order, get the clock event. Around the steps it broadcasts run events, keeps the session's run flags
 // (no one else sets them), shows the run state in the main window and decides when the data have run out.
 //
 // Everything runs on the GUI thread. The run loop does not return to the window between steps: it runs
@@ -10,6 +10,7 @@
 // once; the pass loop and the run loop re-read the flags before every object, pass and step. A command
 // that would start a run loop or a real-time step while one is still on the stack is held and carried
 // out when that one has returned, so loops never nest.
+#include "mapobjects/ClockPasses.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "project/TSimulationLog.h"
 
@@ -34,7 +35,7 @@ class TClock : public TMoveableMapObject
 public:
     // The block of field keys the class writes in project files: stored, never changed.
     static constexpr std::int16_t ClassID = 67;
-    static constexpr int PassCount = 38;
+    static constexpr int PassCount = ClockPassCount;
     // The old record keeps seven bytes of the run flags after its own two.
     static constexpr std::size_t LegacyRunFlagCount = 7;
 

@@ -61,8 +61,9 @@ std::vector<std::string> MapObjectsLogLines(bool force)
     if (!SimulationLogOn())
         return {};
     TStringList lines;
-    for (const TMapObject* object : MapObjectList().Items())
-        object->AppendStatusReport(lines, force);
+    // Unless forced, only the objects that changed in the run or have errors have lines.
+    MapObjectList().ForEachStepReporter(force,
+                                        [&](const TMapObject* object) { object->AppendStatusReport(lines, force); });
     return Texts(lines);
 }
 

@@ -154,6 +154,11 @@ inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const
         lacks.push_back("the data-device family (it has the traits of a data device)");
     for (const std::string& lack : SensorKindLacks(record, all))
         lacks.push_back(lack);
+    // A step calls an object's OnClockEvent only in the passes its record names.
+    if (record.OwnClockEvent && record.ClockPasses == 0)
+        lacks.push_back("the clock passes its OnClockEvent acts in (InClockPasses)");
+    if (record.OutOfStepPasses)
+        lacks.push_back("clock passes within a step (0 to " + std::to_string(ClockPassCount - 1) + ")");
     if (record.DrivesSteps() && !record.Steps.Usable)
         lacks.push_back("an answer whether it could drive a step (its step source's Usable)");
     if (!record.DrivesSteps() && record.Steps.Usable)

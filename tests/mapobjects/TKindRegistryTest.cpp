@@ -55,6 +55,8 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteKindLacks)
     probe.With({TKindTrait::DataFeeder});
     probe.Steps.Delivers = [] { return false; };
     probe.PlacedBy(static_cast<TMapTool>(250), [](const TPlacement&) -> TMapObject* { return nullptr; });
+    probe.OwnClockEvent = true;
+    probe.InClockPasses({ClockPassCount});
     const std::vector<std::string> lacks = CoreRecordLacks(probe, {&probe});
     const std::vector<std::string> expected{
         "the class name of the class it makes (vortisan::test::TTestObject)",
@@ -64,6 +66,8 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteKindLacks)
         "the form name of its property dialog",
         "the data-device family (it has the traits of a data device)",
         "its sensor kind (Senses: index, name, quantity, symbol, maker)",
+        "the clock passes its OnClockEvent acts in (InClockPasses)",
+        "clock passes within a step (0 to 37)",
         "an answer whether it could drive a step (its step source's Usable)",
     };
     EXPECT_EQ(lacks, expected);
