@@ -312,26 +312,36 @@ void RegisterCoreKinds(TKindRegistry& r)
     using M = TMeasured;
     using P = TPlacingKind;
     namespace O = PlacingOption;
-    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both));
-    r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both));
-    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both));
-    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both));
+    // The objects every project owns, and the models the atmosphere keeps, are one each.
+    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both)
+                   .With({K::OnePerProject}));
+    r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both).With({K::OnePerProject}));
+    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both)
+                   .With({K::OnePerProject}));
+    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both)
+                   .With({K::OnePerProject}));
     r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
                                             TMOSurfaceLayerModel::ClassID, F::Model, Both)
                    .ShowsMenuItems({"PWMMI"})
+                   .With({K::OnePerProject})
                    .InClockPasses({0, 5}));
-    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both).With({K::Backdrop}));
-    r.Register(
-        Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
+    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both)
+                   .With({K::Backdrop, K::OnePerProject}));
+    r.Register(Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both)
+                   .OpensForm("TCompassDataForm")
+                   .With({K::OnePerProject}));
     r.Register(
         Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model, Both)
             .ShowsMenuItems({"PBLSMMI", "VTDMI"})
+            .With({K::OnePerProject})
             .InClockPasses({28}));
     r.Register(
         Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both)
-            .ShowsMenuItems({"PFLSMMI", "VTMI"}));
-    r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model,
-                                        Both));
+            .ShowsMenuItems({"PFLSMMI", "VTMI"})
+            .With({K::OnePerProject}));
+    r.Register(
+        Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model, Both)
+            .With({K::OnePerProject}));
     r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both)
                    .With({K::PassesValuesOn})
                    .ShowsMenuItems({"VDCMI", "SDCMI"}));
@@ -577,24 +587,32 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .OpensForm("TCameraDataForm")
                    .With({K::OnePerProject})
                    .InClockPasses({35}));
+    // The atmosphere and its fields are one each.
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly)
+                   .With({K::OnePerProject})
                    .InClockPasses({6, 30}));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField",
                                            TConcentrationField::ClassID, F::PhysicalField, TaggedOnly)
+                   .With({K::OnePerProject})
                    .InClockPasses({29}));
     r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", TMoistureField::ClassID, F::PhysicalField,
-                                      TaggedOnly));
+                                      TaggedOnly)
+                   .With({K::OnePerProject}));
     r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", TPressureField::ClassID, F::PhysicalField,
                                       TaggedOnly)
+                   .With({K::OnePerProject})
                    .InClockPasses({23}));
     r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", TRadiationField::ClassID,
-                                       F::PhysicalField, TaggedOnly));
-    r.Register(
-        Record<TSoundField>(TKind::SoundField, "TSoundField", TSoundField::ClassID, F::PhysicalField, TaggedOnly));
+                                       F::PhysicalField, TaggedOnly)
+                   .With({K::OnePerProject}));
+    r.Register(Record<TSoundField>(TKind::SoundField, "TSoundField", TSoundField::ClassID, F::PhysicalField, TaggedOnly)
+                   .With({K::OnePerProject}));
     r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", TTemperatureField::ClassID,
                                          F::PhysicalField, TaggedOnly)
+                   .With({K::OnePerProject})
                    .InClockPasses({17}));
     r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly)
+                   .With({K::OnePerProject})
                    .InClockPasses({14}));
     r.Register(
         Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly).InClockPasses({4, 6}));

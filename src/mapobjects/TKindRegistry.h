@@ -91,8 +91,9 @@ enum class TKindTrait : uint8_t
     // An object that lies under the whole map or pictures it (the map grid, an imported picture): a cable
     // that crosses it takes the click, since it could be picked nowhere else.
     Backdrop,
-    // A kind of which a project holds one object at most (the camera): its tool is unavailable while one
-    // is present.
+    // A kind of which a project holds one object at most (the camera; the objects every project owns, the
+    // atmosphere's fields and its models): its tool is unavailable while one is present, and a project
+    // file holding a second record of it is damaged.
     OnePerProject,
     // A carrier whose sensor platform takes a point sensor placed over it with a sensor's tool (the
     // instrument platforms and the plots).

@@ -175,7 +175,7 @@ TMapObject::TMapObject(TProject* project, TProjectStream& stream) : Project(proj
     if (stream.ReadInt32(13, counter))
         Session().Project.ObjectIdCounter = counter;
     stream.ReadInt32(14, ObjectId);
-    stream.ReadByte(15, Kind);
+    stream.ReadStoredKind(15, Kind);
     stream.ReadByte(16, Family);
     uint8_t layer = static_cast<uint8_t>(Layer);
     if (stream.ReadByte(17, layer))

@@ -115,6 +115,15 @@ void TProjectStream::WriteSignature()
     PutBytes(&SignatureByte, 1);
 }
 
+void TProjectStream::WriteTrailer(const std::string& versionText)
+{
+    assert(OutStream != nullptr);
+    if (OutStream == nullptr)
+        return;
+    PutBytes(&TrailerByte, 1);
+    WriteStreamString(*OutStream, versionText);
+}
+
 void TProjectStream::BeginObject(std::uint8_t kind)
 {
     const std::uint8_t head[2] = {ObjectMarker, kind};
@@ -231,7 +240,7 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
     }
     Position = 0;
     LastFieldEnd = 0;
-    RefusedAt = -1;
+    RecordStart = 0;
 
     Ok = true;
     ObjectFailed = false;
@@ -239,21 +248,30 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
     DefaultsUsed = false;
     CutShort = false;
     TrailingDefaults = 0;
+    DamagedAt = -1;
+    UnreadFieldTotal = 0;
+    FirstUnreadAt = -1;
+    TrailerFollows = false;
 
     if (Buffer.empty() || Buffer[Position++] != SignatureByte) {
         loadOK = false;
     } else {
-        while (FindNextObjectMarker()) {
-            if (!loadOK)
-                break;
-            ReadObjectRecord(createObjectOfKind, loadOK);
+        // The first record follows the signature at once: bytes before it would be lost unseen.
+        if (Position < Buffer.size() && Buffer[Position] != ObjectMarker && !TrailerAt(Position) &&
+            !CutTrailerAt(Position)) {
+            RefuseAt(static_cast<std::int64_t>(Position));
+            loadOK = false;
         }
+        while (loadOK && FindNextObjectMarker())
+            ReadObjectRecord(createObjectOfKind, loadOK);
         // A marker among the last bytes begins a record the file has no room for: it was cut short.
         if (loadOK && !CutShort && Position < Buffer.size() && !TrailerAt(Position)) {
             CutShort = true;
             loadOK = false;
         }
         if (loadOK) {
+            // Behind the signature when no field was read.
+            TrailerFollows = TrailerAt(std::max<std::size_t>(static_cast<std::size_t>(LastFieldEnd), 1));
             in.clear();
             in.seekg(StartPosition + LastFieldEnd);
         }
@@ -290,6 +308,7 @@ bool TProjectStream::ReadFieldRecord(bool longForm)
     // Bytes of a value the file does not hold would be read as part of it (a point of 12 bytes).
     if (length > Buffer.size() - Position - headerSize)
         return false;
+    field.Start = static_cast<std::uint32_t>(Position - 1);
     Position += headerSize;
     field.Length = length;
     field.Offset = static_cast<std::uint32_t>(Position);
@@ -311,8 +330,23 @@ bool TProjectStream::TrailerAt(std::size_t at) const
         Buffer.back() == 0;
 }
 
+bool TProjectStream::CutTrailerAt(std::size_t at) const
+{
+    constexpr std::size_t textAt = 5;
+    if (at >= Buffer.size())
+        return false;
+    const std::size_t rest = Buffer.size() - at;
+    if (rest < textAt)
+        return true;
+    const std::uint8_t* p = Buffer.data() + at + 1;
+    const std::uint32_t length = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return length >= 1 && length <= MaxStreamStringLength + 1 && rest - textAt < length;
+}
+
 void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK)
 {
+    RecordStart = static_cast<std::int64_t>(Position) - 1;
     CurrentKind = Buffer[Position++]; // present: markers are only found 10 bytes before the end
     FieldList.clear();
     TrailingDefaults = 0;
@@ -327,9 +361,11 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
         if (marker == ShortFieldMarker || marker == LongFieldMarker) {
             if (!ReadFieldRecord(marker == LongFieldMarker)) {
                 Position = Buffer.size();
-                // The end of the file falls inside the field: no object is made of what is left.
+                // The end of the file falls inside the field: no object is made of what is left, and the
+                // load fails where the field begins.
                 if (!TrailerAt(markerAt)) {
                     CutShort = true;
+                    RefuseAt(static_cast<std::int64_t>(markerAt));
                     loadOK = false;
                     FieldList.clear();
                     return;
@@ -337,8 +373,18 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
                 break;
             }
             LastFieldEnd = static_cast<std::int64_t>(Position);
+            continue;
         }
-        // Any other byte between fields is skipped.
+        // Any other byte ends the objects where the trailer begins; elsewhere the framing is lost there
+        // (a flipped marker, a length that no longer fits its data), and what follows would be misread.
+        if (TrailerAt(markerAt) || CutTrailerAt(markerAt)) {
+            Position = Buffer.size();
+            break;
+        }
+        RefuseAt(static_cast<std::int64_t>(markerAt));
+        loadOK = false;
+        FieldList.clear();
+        return;
     }
     IndexFields();
 
@@ -347,11 +393,21 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
         ObjectFailed = true;
     if (!Ok)
         loadOK = false;
-    // Fields written by a newer or different class level are ignored, not an error.
-    if (loadOK && UnreadFieldCount() > 0)
-        UnreadFields = true;
+    // Fields no reader took are no error (a newer or another class level wrote them), but a save leaves
+    // them out: they are counted, and where the first lies kept.
+    if (loadOK) {
+        for (const TDataField& field : FieldList) {
+            if (field.Consumed)
+                continue;
+            UnreadFields = true;
+            ++UnreadFieldTotal;
+            if (FirstUnreadAt < 0)
+                FirstUnreadAt = field.Start;
+        }
+    }
     FieldList.clear();
     KeyIndex.clear();
+    TakenOfRun.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,23 +420,42 @@ void TProjectStream::IndexFields()
         KeyIndex[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(KeyIndex.begin(), KeyIndex.end(),
                      [this](std::uint32_t a, std::uint32_t b) { return FieldList[a].Key < FieldList[b].Key; });
+    TakenOfRun.assign(KeyIndex.size(), 0);
 }
 
 std::ptrdiff_t TProjectStream::FindField(std::uint16_t key) const
 {
-    auto it = std::lower_bound(KeyIndex.begin(), KeyIndex.end(), key,
-                               [this](std::uint32_t i, std::uint16_t k) { return FieldList[i].Key < k; });
-    // Fields of one key are taken in file order, so the consumed ones come first among them.
-    for (; it != KeyIndex.end() && FieldList[*it].Key == key; ++it) {
-        if (!FieldList[*it].Consumed)
-            return static_cast<std::ptrdiff_t>(*it);
-    }
-    return -1;
+    const auto run = std::lower_bound(KeyIndex.begin(), KeyIndex.end(), key,
+                                      [this](std::uint32_t i, std::uint16_t k) { return FieldList[i].Key < k; });
+    if (run == KeyIndex.end() || FieldList[*run].Key != key)
+        return -1;
+    // Fields of one key are taken in file order, so the taken ones come first among them: the search goes
+    // on from the last one found taken, and a record of many channels (one key per channel field) is read
+    // in time in proportion to its fields.
+    const auto start = static_cast<std::size_t>(run - KeyIndex.begin());
+    std::size_t at = start + TakenOfRun[start];
+    for (; at < KeyIndex.size() && FieldList[KeyIndex[at]].Key == key; ++at)
+        if (!FieldList[KeyIndex[at]].Consumed)
+            break;
+    TakenOfRun[start] = static_cast<std::uint32_t>(at - start);
+    if (at == KeyIndex.size() || FieldList[KeyIndex[at]].Key != key)
+        return -1;
+    return static_cast<std::ptrdiff_t>(KeyIndex[at]);
 }
 
-bool TProjectStream::HasField(int fieldNumber) const
+bool TProjectStream::HasField(int fieldNumber)
 {
-    return FindField(KeyOf(fieldNumber)) >= 0;
+    if (FindField(KeyOf(fieldNumber)) >= 0)
+        return true;
+    NoteDefault();
+    return false;
+}
+
+void TProjectStream::RefuseAt(std::int64_t at)
+{
+    Ok = false;
+    if (DamagedAt < 0)
+        DamagedAt = at;
 }
 
 std::size_t TProjectStream::UnreadFieldCount() const
@@ -398,9 +473,7 @@ void TProjectStream::Take(TDataField& field)
 
 void TProjectStream::RefuseValue()
 {
-    if (Ok && RefusedAt < 0)
-        RefusedAt = static_cast<std::int64_t>(LastTakenOffset);
-    Ok = false;
+    RefuseAt(static_cast<std::int64_t>(LastTakenOffset));
 }
 
 void TProjectStream::NoteDefault()
@@ -409,26 +482,35 @@ void TProjectStream::NoteDefault()
     ++TrailingDefaults;
 }
 
-void TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::size_t size)
+bool TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::size_t size)
 {
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
-    const std::size_t count = std::min<std::size_t>(size, field.Length);
-    if (count > 0)
-        std::memcpy(destination, FieldData(field), count);
+    // The part of the value the field does not reach would keep whatever the object held before: a
+    // kind, a count or a flag that the file never gave.
+    if (field.Length < size) {
+        RefuseAt(field.Start);
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(destination, FieldData(field), size);
     Take(field);
+    return true;
+}
+
+std::ptrdiff_t TProjectStream::RequiredField(int fieldNumber)
+{
+    if (!Ok)
+        return -1;
+    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
+    if (index < 0)
+        Ok = false;
+    return index;
 }
 
 bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t size)
 {
-    if (!Ok)
-        return false;
-    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
-    if (index < 0) {
-        Ok = false;
-        return false;
-    }
-    CopyField(index, destination, size);
-    return true;
+    const std::ptrdiff_t index = RequiredField(fieldNumber);
+    return index >= 0 && CopyField(index, destination, size);
 }
 
 bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::size_t size, const void* defaultValue)
@@ -442,8 +524,7 @@ bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::s
         NoteDefault();
         return false;
     }
-    CopyField(index, destination, size);
-    return true;
+    return CopyField(index, destination, size);
 }
 
 // A bool is read through a byte, so that any non-zero byte in the file gives true.
@@ -522,7 +603,7 @@ bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QCol
 {
     if (!Ok)
         return false;
-    if (!HasField(fieldNumber)) {
+    if (FindField(KeyOf(fieldNumber)) < 0) {
         color = defaultValue;
         NoteDefault();
         return false;
@@ -532,13 +613,9 @@ bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QCol
 
 bool TProjectStream::ReadString(int fieldNumber, std::string& text)
 {
-    if (!Ok)
+    const std::ptrdiff_t index = RequiredField(fieldNumber);
+    if (index < 0)
         return false;
-    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
-    if (index < 0) {
-        Ok = false;
-        return false;
-    }
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const auto* data = reinterpret_cast<const char*>(FieldData(field));
     text = TextOfStringField(std::string_view(data, field.Length));
@@ -550,7 +627,7 @@ bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const
 {
     if (!Ok)
         return false;
-    if (!HasField(fieldNumber)) {
+    if (FindField(KeyOf(fieldNumber)) < 0) {
         text = defaultValue;
         NoteDefault();
         return false;
@@ -560,17 +637,30 @@ bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const
 
 bool TProjectStream::ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image)
 {
-    if (!Ok)
+    const std::ptrdiff_t index = RequiredField(fieldNumber);
+    if (index < 0)
         return false;
-    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
-    if (index < 0) {
-        Ok = false;
-        return false;
-    }
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const std::uint8_t* data = FieldData(field);
     image.assign(data, data + field.Length);
     Take(field);
+    return true;
+}
+
+bool TProjectStream::ReadStoredKind(int fieldNumber, std::uint8_t& kind)
+{
+    const std::ptrdiff_t index = RequiredField(fieldNumber);
+    if (index < 0)
+        return false;
+    const std::uint32_t at = FieldList[static_cast<std::size_t>(index)].Offset;
+    std::uint8_t stored = kind;
+    if (!CopyField(index, &stored, 1))
+        return false;
+    if (stored != CurrentKind) {
+        RefuseAt(at);
+        return false;
+    }
+    kind = stored;
     return true;
 }
 

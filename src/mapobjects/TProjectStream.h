@@ -23,7 +23,16 @@
 // so a file cut short is found where the cut shows: a field or a field header that runs past the end,
 // or a record begun in the last bytes, fails the load there (its object is not made from the bytes
 // that remain); a last record that ends after a whole field but lacks its last values is told by
-// `TrailingDefaults`.
+// `TrailingDefaults`. The writer leaves no byte between fields and stores every fixed-size value whole,
+// so a byte between fields that begins none (a flipped marker, a length changed), a field shorter than
+// the value read from it and a stored kind that is not its record's are damage: the load fails at that
+// byte (`DamagedAt`). Fields that no reader took are counted (`UnreadFieldTotal`, `FirstUnreadAt`), so
+// that what a save would leave out can be told.
+//
+// After the objects a file may carry a trailer: one byte, then a text (int32 length 1..2059, the
+// characters and a NUL), up to the end of the file. Files of format 33 on end with it (`WriteTrailer`:
+// the byte 0 and the version text of the program that saved them), so that a file cut at the start of
+// a record is told from a whole one (`TrailerFollows`); older files may carry one or not.
 //
 // TLegacyStream (below) holds the sequential reading primitives of files older than format 32.
 
@@ -156,6 +165,7 @@ struct TDataField
     std::uint16_t Key = 0;
     std::uint32_t Length = 0; // number of data bytes actually present
     std::uint32_t Offset = 0; // where the data begin in the stream's buffer
+    std::uint32_t Start = 0; // where the field's marker lies in the stream's buffer
     bool Consumed = false; // taken by a getter (counts as read; not offered again)
 };
 
@@ -172,6 +182,7 @@ public:
     static constexpr std::uint8_t ShortFieldMarker = 0x2A; // '*'
     static constexpr std::uint8_t LongFieldMarker = 0x2B; // '+'
     static constexpr std::uint32_t ShortFieldLimit = 256; // data this long or longer: long form
+    static constexpr std::uint8_t TrailerByte = 0x00; // the first byte of the trailer the writer leaves
     static inline const std::string ProjectFileTooLargeText = "Project file is too large.";
 
     // Creates one object of the kind from the stream's current record through its tagged-stream
@@ -199,11 +210,19 @@ public:
     // defaults after the last field they found. A file that ends between two fields of its last
     // record lacks that record's last values; an older file's last record may lack them as well.
     int TrailingDefaults = 0;
+    // The first byte found damaged, relative to StartPosition (-1: none): a byte between fields that
+    // begins none, a field shorter than its value, a stored kind that is not its record's, or a byte a
+    // reader refused (RefuseAt). The load failed there.
+    std::int64_t DamagedAt = -1;
+    // The fields of the records read that no reader took, and where the first of them begins (relative
+    // to StartPosition; -1: none). A save leaves them out.
+    std::size_t UnreadFieldTotal = 0;
+    std::int64_t FirstUnreadAt = -1;
+    // The bytes behind the last field read are a whole trailer, up to the end of the file.
+    bool TrailerFollows = false;
     std::int64_t StartPosition = 0; // file position where reading started
     std::int64_t LastFieldEnd = 0; // relative to StartPosition: just after the last field read
-    // Relative to StartPosition: the first byte of a value a reader refused (RefuseValue), or -1. The
-    // load fails there, and the message names that byte rather than the end of its record.
-    std::int64_t RefusedAt = -1;
+    std::int64_t RecordStart = 0; // relative to StartPosition: the marker of the record being read
     std::uint8_t CurrentKind = 0; // kind code of the record being read
     std::int16_t ClassID = ClassIDs::TMapObject;
     TProject* Project = nullptr; // not owned
@@ -228,6 +247,9 @@ public:
         object.Write(*this);
     }
     void WriteSignature();
+    // The trailer after the last object: the trailer byte, then the text (int32 length 1..2059, the
+    // characters and a NUL). A file of the current format ends with it.
+    void WriteTrailer(const std::string& versionText);
     // The start of an object record: the marker and the kind byte. Its fields follow; nothing
     // marks the end of a record.
     void BeginObject(std::uint8_t kind);
@@ -279,8 +301,13 @@ public:
     // behind the last field read, so that the caller can read what follows.
     void ReadProject(const ObjectFactory& createObjectOfKind, bool& loadOK, const MessageSink& showMessage = {});
 
+    // The file is damaged at the byte `at` (relative to StartPosition, as `Fields()` give them): `Ok`
+    // is cleared, and the first such byte is kept in `DamagedAt`.
+    void RefuseAt(std::int64_t at);
+
     // Getters without a default: when `Ok` is false nothing happens; a found field is copied
-    // (at most the destination's size) and consumed; an absent one clears `Ok`. Each returns
+    // (at most the destination's size) and consumed; an absent one clears `Ok`, and one shorter than
+    // the destination is damage at its marker (RefuseAt), the destination left as it was. Each returns
     // whether it stored a value from the file.
     bool ReadField(int fieldNumber, void* destination, std::size_t size);
     bool ReadBool(int fieldNumber, bool& value);
@@ -305,8 +332,8 @@ public:
         static_assert(!IsBoolArray<T>, "flags are read with ReadBools");
         return ReadField(fieldNumber, &value, sizeof value);
     }
-    // Flags stored a byte each: any non-zero byte is true. A field shorter than the array leaves the
-    // flags it does not reach as they were.
+    // Flags stored a byte each: any non-zero byte is true. A field shorter than the array is damage, as
+    // for every fixed-size value.
     template <std::size_t N> bool ReadBools(int fieldNumber, std::array<bool, N>& flags)
     {
         std::array<std::uint8_t, N> bytes{};
@@ -317,8 +344,7 @@ public:
             flags[i] = bytes[i] != 0;
         return found;
     }
-    // One field of every record, read as ReadStruct (ReadBools for flags) reads its array: what the
-    // file does not reach keeps its value.
+    // One field of every record, read as ReadStruct (ReadBools for flags) reads its array.
     template <class Record, StreamPod Field, std::size_t N>
     bool ReadColumn(int fieldNumber, std::array<Record, N>& records, Field Record::*field)
     {
@@ -336,9 +362,13 @@ public:
     bool ReadString(int fieldNumber, std::string& text);
     // The field's bytes, whatever their length; an absent field clears `Ok`.
     bool ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image);
+    // The object's stored kind, a byte: one that is not the kind of its record is damage at the byte
+    // that holds it, so that no object is made, and saved, as another kind than its record says.
+    bool ReadStoredKind(int fieldNumber, std::uint8_t& kind);
 
     // Getters with a default: as above, but an absent field stores the default and sets
-    // `DefaultsUsed` (`Ok` untouched). They return whether the value came from the file.
+    // `DefaultsUsed` (`Ok` untouched), and counts among `TrailingDefaults`. They return whether the
+    // value came from the file.
     bool ReadFieldDefault(int fieldNumber, void* destination, std::size_t size, const void* defaultValue);
     bool ReadBoolDefault(int fieldNumber, bool& value, bool defaultValue);
     bool ReadByteDefault(int fieldNumber, std::uint8_t& value, std::uint8_t defaultValue);
@@ -372,12 +402,15 @@ public:
         return found;
     }
     bool ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue);
-    // The value of the field read last is damage (a unit outside its list): clears `Ok` and keeps where
-    // that value begins in `RefusedAt`.
+    // The value of the field read last is damage (a unit outside its list): refused where that value
+    // begins (RefuseAt).
     void RefuseValue();
 
-    // Whether the current record holds an unread field with this number under the current ID.
-    bool HasField(int fieldNumber) const;
+    // Whether the current record holds an unread field with this number under the current ID. A reader
+    // that asks goes without the field when it is absent: that counts as a default given, as for the
+    // getters with a default, so that a record cut before an optional field is told as one cut before
+    // any other.
+    bool HasField(int fieldNumber);
     // The fields of the record being read (consumed ones included, flagged).
     const std::vector<TDataField>& Fields() const { return FieldList; }
     std::size_t UnreadFieldCount() const;
@@ -390,20 +423,29 @@ private:
     void PutBytes(const void* data, std::size_t length);
     void PutFieldHeader(bool longForm, std::uint16_t key, std::uint32_t length);
     // Index of the first unread field with the key, or -1. A lookup in the record's key index, so
-    // that reading a record takes time in proportion to its fields.
+    // that reading a record takes time in proportion to its fields. A field put back unread (its
+    // `Consumed` cleared) must be the first unread one of its key.
     std::ptrdiff_t FindField(std::uint16_t key) const;
+    // The index of the first unread field with the number under the current ID, for a getter without a
+    // default: -1 when `Ok` is false, and when there is none (which clears `Ok`).
+    std::ptrdiff_t RequiredField(int fieldNumber);
     // Sorts the record's fields by key (file order among equal keys) into KeyIndex.
     void IndexFields();
-    // Copies at most `size` bytes of a found field (a shorter field leaves the rest as it was).
-    void CopyField(std::ptrdiff_t index, void* destination, std::size_t size);
+    // Copies `size` bytes of a found field (at most: a longer field gives its first bytes) and takes it;
+    // a field shorter than `size` is damage, and nothing is copied. Returns whether it copied.
+    bool CopyField(std::ptrdiff_t index, void* destination, std::size_t size);
     bool FindNextObjectMarker();
     void ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK);
     // Reads one field whose marker was just taken; false when its header or its data run past the
     // end.
     bool ReadFieldRecord(bool longForm);
-    // Whether the bytes from `at` to the end are the trailer an older file may carry after its
-    // objects: one byte, then a text (int32 length 1..2059, the characters and a NUL).
+    // Whether the bytes from `at` to the end are the trailer a file may carry after its objects: one
+    // byte, then a text (int32 length 1..2059, the characters and a NUL).
     bool TrailerAt(std::size_t at) const;
+    // Whether the bytes from `at` to the end are the beginning of such a trailer, cut short: fewer bytes
+    // than a trailer's byte and length, or a length in range that the bytes do not reach. The objects end
+    // there whole; what is lost is the mark of their end.
+    bool CutTrailerAt(std::size_t at) const;
     // A found field taken by a getter, and a getter that gave its default.
     void Take(TDataField& field);
     void NoteDefault();
@@ -419,6 +461,8 @@ private:
     std::vector<TDataField> FieldList;
     // Positions in FieldList ordered by key, then by position; rebuilt for every record read.
     std::vector<std::uint32_t> KeyIndex;
+    // At the first position of each key's run in KeyIndex: how many of the run are known taken.
+    mutable std::vector<std::uint32_t> TakenOfRun;
 };
 
 // Sequential reading of the legacy object format (files older than format 32): each class level

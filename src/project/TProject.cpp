@@ -86,7 +86,7 @@ TProject::TProject(int width, int height, NoOwnedObjects)
 void TProject::Initialise(int width, int height)
 {
     ShellView& view = CurrentShellView();
-    Version = SavedVersion = 32;
+    Version = SavedVersion = ProjectFormatVersion;
     VersionText = VORTISAN_VERSION;
     const SeedSource& seedSource = Session().Program.RandomSeedSource;
     RandomSeed = seedSource ? seedSource() : SeedFromClock();

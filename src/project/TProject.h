@@ -14,6 +14,7 @@
 #include "platform/TPopupMenu.h"
 #include "project/TMapInput.h"
 #include "project/TPathResolver.h"
+#include "project/TProjectFile.h"
 #include "project/TRubberMark.h"
 
 #include <QColor>
@@ -284,14 +285,17 @@ public:
     // The signal ("SIGTERM") at which the program was asked to end while the file was read, or empty:
     // reading stopped there (a large project takes seconds, and the end does not wait for it).
     std::string LoadStopSignal;
+    // What the file lacked or held beyond what its objects took (a file cut short, fields no object took),
+    // told once the project has opened; a project that fails to load tells only why.
+    std::vector<std::string> LoadNotes;
     bool NotifyChanges = false;
     bool Destroying = false;
     bool LockPositions = false;
     bool SavedLockPositions = false;
     bool ExceptionReported = false;
     bool ModifiedWhileLoading = false;
-    int32_t SavedVersion = 32;
-    int32_t Version = 32;
+    int32_t SavedVersion = ProjectFormatVersion;
+    int32_t Version = ProjectFormatVersion;
     int32_t MapWidth = 800;
     int32_t MapHeight = 600;
     int32_t LineWidth = 1;

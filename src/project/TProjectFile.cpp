@@ -188,6 +188,7 @@ bool TProject::SaveToStream(std::ostream& stream)
     {
         TProjectStream objects(this, stream);
         objects.WriteProject(MapObjectList().Items());
+        objects.WriteTrailer(VersionText);
     }
     CurrentEventPump().ProcessMessages();
     SavedVersion = Version;
@@ -630,17 +631,25 @@ void TProject::OpenFromStream(std::istream& stream)
             ResolveObjectLinks();
         if (!LoadStopSignal.empty())
             return;
-        if (Clock == nullptr || ProjectStatus == nullptr || Atmosphere == nullptr) {
+        if (Clock == nullptr || ProjectStatus == nullptr || Atmosphere == nullptr)
             LoadOK = false;
+        // An object the project must own, or one that another names, is missing: the objects read end
+        // where the stream stands.
+        noteStop();
+        if (!LoadOK)
             return;
-        }
         ReadTrailer(stream);
-        if (goOn() && Version < ProjectFormatVersion)
+        if (goOn() && Version < TaggedFormatVersion)
             FinishLegacyLoad();
         if (goOn())
             NotifyLinksResolved();
-        if (goOn())
+        if (goOn()) {
+            for (const std::string& note : LoadNotes) {
+                ShowPlainMessage(note);
+                NoteMessageShown();
+            }
             EndLoad();
+        }
     } catch (const std::exception&) {
         // Whatever was read stays in the object list; the caller deletes the project with it.
         LoadOK = false;
@@ -657,6 +666,7 @@ void TProject::BeginLoad()
     ModifiedWhileLoading = false;
     LoadOK = true;
     LoadRefusal.clear();
+    LoadNotes.clear();
     OwnerText.clear();
 }
 
@@ -741,7 +751,7 @@ void TProject::ReadProjectData()
 
 void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
 {
-    if (Version < ProjectFormatVersion) {
+    if (Version < TaggedFormatVersion) {
         // The count must leave room for that many objects in what remains of the file.
         int32_t count = 0;
         if (!legacy.ReadCount(count, MinimumLegacyObjectBytes, 1)) {
@@ -767,27 +777,46 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
     TProjectStream objects(this, stream);
     // The object of the last record (nothing is deleted while the objects are read).
     const TMapObject* lastMade = nullptr;
+    // The kinds of which a project holds one, read so far: a second record of one is damage (a record or
+    // a file repeated), which would leave an object that no part of the program finds.
+    std::vector<uint8_t> heldOnce;
     objects.ReadProject(
-        [this, &lastMade](TProjectStream& reader, uint8_t kind) {
+        [this, &lastMade, &heldOnce](TProjectStream& reader, uint8_t kind) {
             // A stop at a signal ends the reading as a record that cannot be read does.
             if (LoadStoppedBySignal()) {
                 reader.Ok = false;
                 return false;
             }
+            if (KindHasTrait(kind, TKindTrait::OnePerProject)) {
+                if (std::find(heldOnce.begin(), heldOnce.end(), kind) != heldOnce.end()) {
+                    reader.RefuseAt(reader.RecordStart);
+                    return false;
+                }
+                heldOnce.push_back(kind);
+            }
             lastMade = CreateObjectOfKind(reader.Project, reader, kind);
             return lastMade != nullptr;
         },
         LoadOK, ShowPlainMessage);
-    // The tagged reader takes the rest of the file at once: the last field it could read tells where.
+    // The tagged reader takes the rest of the file at once: the byte it found damaged, else the last field
+    // it could read, tells where.
     if (!LoadOK && LoadStopSignal.empty())
-        LoadStoppedAt = objects.StartPosition + (objects.RefusedAt >= 0 ? objects.RefusedAt : objects.LastFieldEnd);
+        LoadStoppedAt = objects.StartPosition + (objects.DamagedAt >= 0 ? objects.DamagedAt : objects.LastFieldEnd);
+    if (!LoadOK || lastMade == nullptr)
+        return;
     // The file ends between two fields of its last record, which gave the values it lacks their
-    // defaults: cut short there, or an older file. Either way it is told, and saving asks first.
-    if (LoadOK && objects.TrailingDefaults > 0 && lastMade != nullptr) {
-        ShowPlainMessage(
-            ShortLastRecordText(FileName, objects.StartPosition + objects.LastFieldEnd, lastMade->GetDisplayName()));
-        NoteMessageShown();
-    }
+    // defaults, or, in a version that ends with a trailer, without it: cut short there, or an older file.
+    // Either way it is told once the project has opened, and saving asks first.
+    const std::int64_t end = objects.StartPosition + objects.LastFieldEnd;
+    const bool defaultsGiven = objects.TrailingDefaults > 0;
+    if (Version >= TrailerFormatVersion && !objects.TrailerFollows)
+        LoadNotes.push_back(MissingTrailerText(FileName, end, lastMade->GetDisplayName(), defaultsGiven));
+    else if (defaultsGiven)
+        LoadNotes.push_back(ShortLastRecordText(FileName, end, lastMade->GetDisplayName()));
+    // What no object took is not saved again: told once, where it begins.
+    if (objects.UnreadFieldTotal > 0)
+        LoadNotes.push_back(
+            UnreadFieldsText(FileName, objects.StartPosition + objects.FirstUnreadAt, objects.UnreadFieldTotal));
 }
 
 bool TProject::LoadStoppedBySignal()
@@ -799,7 +828,7 @@ bool TProject::LoadStoppedBySignal()
 
 void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
 {
-    if (Version >= ProjectFormatVersion)
+    if (Version >= TaggedFormatVersion)
         return;
     const int version = Version;
     WalkObjects(LoadOK, [&](TMapObject* object) {
@@ -811,7 +840,7 @@ void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
 
 void TProject::AssignOwnedObjects()
 {
-    Atmosphere = FindOrMakeAtmosphere(*this, Version >= ProjectFormatVersion);
+    Atmosphere = FindOrMakeAtmosphere(*this, Version >= TaggedFormatVersion);
     // The kind byte of a damaged record may name another class: each is taken only when it is one.
     Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(TKind::Clock));
     ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(TKind::ProjectStatus));
@@ -927,7 +956,8 @@ void TProject::EndLoad()
     SendMessage(WM_USER_RESET_REQUEST);
     SavedVersion = Version;
     Version = ProjectFormatVersion;
-    Modified = ModifiedWhileLoading || (MarkOlderProjectsModified() && SavedVersion < ProjectFormatVersion);
+    // Files of the tagged stream without a trailer are no older format: saved again, they gain it.
+    Modified = ModifiedWhileLoading || (MarkOlderProjectsModified() && SavedVersion < TaggedFormatVersion);
     ModifiedWhileLoading = false;
     RememberDataFolders();
     RedrawMap();
@@ -962,6 +992,26 @@ std::string ShortLastRecordText(const std::string& fileName, std::int64_t end, c
 {
     return "The project file " + (fileName.empty() ? std::string() : "\"" + fileName + "\" ") + "ends at byte " +
         std::to_string(end) + " without the last values of " + objectName + ": they were given their defaults.";
+}
+
+std::string MissingTrailerText(const std::string& fileName, std::int64_t end, const std::string& objectName,
+                               bool defaultsGiven)
+{
+    const std::string file = "The project file " + (fileName.empty() ? std::string() : "\"" + fileName + "\" ");
+    const std::string missing = " without its end mark: any objects saved after " + objectName + " are missing.";
+    if (defaultsGiven)
+        return file + "ends at byte " + std::to_string(end) + " without the last values of " + objectName +
+            ", which were given their defaults, and" + missing;
+    return file + "ends at byte " + std::to_string(end) + " after " + objectName + "," + missing;
+}
+
+std::string UnreadFieldsText(const std::string& fileName, std::int64_t first, std::size_t count)
+{
+    const std::string file =
+        fileName.empty() ? std::string("In the project file") : "In the project file \"" + fileName + "\"";
+    const bool one = count == 1;
+    return file + ", from byte " + std::to_string(first) + " no object took " + std::to_string(count) +
+        (one ? " value: it is" : " values: they are") + " left out when the project is saved.";
 }
 
 std::string ProjectLoadProblem(const TProject* project)

@@ -4,9 +4,13 @@
 // TProject::SaveToStream and read by the TProject stream constructor (TProjectFile.cpp holds both).
 //
 // File layout (little-endian): int32 L = label characters + 1, the label and a NUL; the project header
-// (format version 32, map size, lock, zoom, line width, output mode, scroll position, nine category
-// bytes, owner text, save date); then the tagged object stream.
+// (format version 33, map size, lock, zoom, line width, output mode, scroll position, nine category
+// bytes, owner text, save date); then the tagged object stream and its trailer (a byte and the version
+// text of the program that saved it). Nothing in the records tells where the objects end: the trailer
+// does, and a file of format 33 without it lacks whatever followed its last whole record. Files of
+// format 32 hold the same stream, with or without a trailer; older ones the legacy objects.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <iosfwd>
@@ -26,7 +30,11 @@ inline const std::string NotSpecifiedText = "Not specified";
 inline const std::string NewerVersionText =
     "This project was created by a newer version of Vortisan and cannot be read.";
 // The format version that this program writes; newer files are refused.
-inline constexpr int32_t ProjectFormatVersion = 32;
+inline constexpr int32_t ProjectFormatVersion = 33;
+// The first version of the tagged object stream: older files hold the legacy objects.
+inline constexpr int32_t TaggedFormatVersion = 32;
+// The first version whose files end with the trailer after their objects.
+inline constexpr int32_t TrailerFormatVersion = 33;
 // Map sizes a file may give, in map pixels.
 inline constexpr int32_t MinimumMapSize = 50;
 inline constexpr int32_t MaximumMapSize = 12000;
@@ -75,6 +83,14 @@ std::string FileAccessProblem(const std::string& path);
 // their defaults (the file cut short between two fields, or an older file): the file, the byte and the
 // object.
 std::string ShortLastRecordText(const std::string& fileName, std::int64_t end, const std::string& objectName);
+// What opening tells of a file that ends at `end`, behind the record of the object, without the trailer
+// its version ends with (the file cut short at a record's start or between two fields): any object saved
+// after that one is missing; with `defaultsGiven`, the object's last values were given their defaults too.
+std::string MissingTrailerText(const std::string& fileName, std::int64_t end, const std::string& objectName,
+                               bool defaultsGiven);
+// What opening tells of fields that no object took (a flipped marker joined a record to the one before, a
+// newer program wrote them): the file, the first one's byte and their number; a save leaves them out.
+std::string UnreadFieldsText(const std::string& fileName, std::int64_t first, std::size_t count);
 // Why a file did not load as a project: null when its label was refused ("it is not a Vortisan project
 // file"), a field with limits that refused it ("its map width of 0 pixels lies outside the allowed range of
 // 50 to 12000 pixels"), else the place where reading stopped ("damaged at byte N").

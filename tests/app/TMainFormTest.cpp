@@ -19,6 +19,7 @@
 #include "platform/TCheckedFile.h"
 #include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
+#include "project/TConfiguration.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -406,50 +407,53 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
     }
 }
 
-// A new project's file ends with the pivot's record, whose last field is its scale: a double of 12 bytes
-// (marker, key, length, 8 bytes). Cut by one byte, the file ends inside that field: it is refused, named
-// with the byte where the field begins (the whole length less 12). Cut by the 12 bytes, it ends between
-// two fields: it opens with a word naming the file and that byte, the scale takes its default, and the
-// title says the project is changed, so that closing asks before anything is saved over the file. A second
-// opening after the first was closed goes the same way.
+// A new project's objects end with the pivot's record, whose last field is its scale: a double of 12 bytes
+// (marker, key, length, 8 bytes); the end mark follows (the byte 0, the version text with its length and
+// NUL). Cut by one byte of the objects, the file ends inside that field: it is refused, named with the byte
+// where the field begins (the objects' length less 12). Cut by the 12 bytes, it ends between two fields
+// without its end mark: it opens with a word naming the file and that byte, the scale takes its default,
+// and the title says the project is changed, so that closing asks before anything is saved over the file.
+// A second opening after the first was closed goes the same way.
 TEST_F(TMainFormTest, ACutProjectFileIsRefusedOrOpenedWithAWordAndMarkedChanged)
 {
     const std::string good = PathOf("good.vsx");
     WriteProjectFile(good);
     const QByteArray whole = ReadBytes(good);
-    const std::string end = std::to_string(whole.size() - 12);
+    const qsizetype objects = whole.size() - static_cast<qsizetype>(1 + 4 + ProgramVersionText.size() + 1);
+    const std::string end = std::to_string(objects - 12);
     Form->FormActivate();
 
     const std::string refused = PathOf("cut1.vsx");
-    WriteBytes(refused, whole.left(whole.size() - 1));
+    WriteBytes(refused, whole.left(objects - 1));
     Prompts.Clear();
     Form->OpenProjectFile(refused);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The specified file is not a valid project.\n'" + refused +
                                                        "': damaged at byte " + end + "."});
     EXPECT_EQ(Title(), Untitled);
-    EXPECT_EQ(ReadBytes(refused), whole.left(whole.size() - 1));
+    EXPECT_EQ(ReadBytes(refused), whole.left(objects - 1));
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first opening" : "second opening");
         const std::string named = PathOf("cut12.vsx");
-        WriteBytes(named, whole.left(whole.size() - 12));
+        WriteBytes(named, whole.left(objects - 12));
         Prompts.Clear();
         Form->OpenProjectFile(named);
         EXPECT_EQ(MessageTexts(),
                   std::vector<std::string>{"The project file \"" + named + "\" ends at byte " + end +
-                                           " without the last values of Pivot/Rescale Point: they were given "
-                                           "their defaults."});
+                                           " without the last values of Pivot/Rescale Point, which were given "
+                                           "their defaults, and without its end mark: any objects saved after "
+                                           "Pivot/Rescale Point are missing."});
         EXPECT_EQ(Title(), "Vortisan - " + named + " [Modified]");
         ASSERT_NE(Form->GetProject(), nullptr);
         EXPECT_TRUE(Form->GetProject()->IsModified());
-        EXPECT_EQ(ReadBytes(named), whole.left(whole.size() - 12)) << "nothing is saved over the file unasked";
+        EXPECT_EQ(ReadBytes(named), whole.left(objects - 12)) << "nothing is saved over the file unasked";
         // Closing asks about it; declined, nothing is saved over the file.
         Prompts.Clear();
         Prompts.ScriptAnswer(IDNO);
         Trigger("FileCloseMI");
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Save changes to project\n\"" + named + "\"?"});
         EXPECT_EQ(Title(), Untitled);
-        EXPECT_EQ(ReadBytes(named), whole.left(whole.size() - 12));
+        EXPECT_EQ(ReadBytes(named), whole.left(objects - 12));
     }
 }
 

@@ -177,8 +177,9 @@ protected:
         TProjectStream out(Project.get(), bytes);
         out.WriteSignature();
         write(out);
-        // A record's marker must stand before the last ten bytes of the stream.
-        bytes.write("\0\0\0\0\0\0\0\0\0\0", 10);
+        // A record's marker must stand before the last ten bytes of the stream: the trailer a file ends
+        // with (13 bytes) follows.
+        out.WriteTrailer("padding");
         return bytes.str();
     }
     template <class T> std::string WriteObjectRecord(const T& object)

@@ -43,6 +43,7 @@
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "dispersion/TPointSource.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TTextBox.h"
@@ -384,6 +385,14 @@ TEST_P(StoredTextDialogsTest, WhatIsTypedComesBackAfterOKSaveAndReopeningOrIsRef
         TMapObject* object = row.Make(Project.get());
         ASSERT_NE(object, nullptr);
         const uint8_t kind = object->Kind;
+        // A project holds one camera at most (a file with a second is damaged): the one made for the text
+        // before makes way.
+        if (KindHasTrait(kind, TKindTrait::OnePerProject)) {
+            const std::vector<TMapObject*> objects = MapObjectList().Items();
+            for (TMapObject* other : objects)
+                if (other != object && other->Kind == kind)
+                    Project->DeleteObject(other, true);
+        }
         const std::string before = row.Stored(object);
         const std::size_t messagesBefore = Messages().size();
         std::unique_ptr<QDialog> form = row.Form(object);

@@ -154,12 +154,14 @@ struct TStreamRecord
         std::uint16_t Key;
         std::size_t Data;
         std::size_t Length;
+        std::size_t Marker; // where the field begins
     };
     std::vector<TField> Fields;
 };
 
 // Walks the object stream of a file the program wrote (signature '@', then per record '|', the kind
-// byte and the fields: '*' key(2) length(1) data, or '+' key(2) length(4) data).
+// byte and the fields: '*' key(2) length(1) data, or '+' key(2) length(4) data). The last record ends
+// where the trailer begins, or at the end of the file.
 inline std::vector<TStreamRecord> StreamRecords(const std::string& file)
 {
     // The header's texts end with the save date, 19 characters after the offset of its text.
@@ -185,7 +187,7 @@ inline std::vector<TStreamRecord> StreamRecords(const std::string& file)
             std::uint32_t length = static_cast<std::uint8_t>(file[at + 3]);
             if (marker == '+')
                 std::memcpy(&length, file.data() + at + 3, 4);
-            records.back().Fields.push_back({key, at + header, length});
+            records.back().Fields.push_back({key, at + header, length, at});
             at += header + length;
         } else {
             break; // the trailer
@@ -234,6 +236,19 @@ inline std::string WithFields(std::string file, const TDamagedProject& project, 
     return file;
 }
 
+// The save date of the reproducers: 2026-01-02 03:04:05.
+inline std::tm FixedSaveTime()
+{
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 0;
+    time.tm_mday = 2;
+    time.tm_hour = 3;
+    time.tm_min = 4;
+    time.tm_sec = 5;
+    return time;
+}
+
 // The damaged project as the program writes it now, on a fixed save date and with a fixed random seed
 // (so that writing them again changes no byte that the program did not change); empty when a field to
 // damage is missing. The session is reset before and after.
@@ -243,16 +258,7 @@ inline std::string DamagedProjectBytes(const TDamagedProject& damaged)
     const auto saveDate = Session().Program.SaveDateSource;
     const auto seed = Session().Program.RandomSeedSource;
     Session().Program.RandomSeedSource = [] { return 20260102u; };
-    Session().Program.SaveDateSource = [] {
-        std::tm time{};
-        time.tm_year = 2026 - 1900;
-        time.tm_mon = 0;
-        time.tm_mday = 2;
-        time.tm_hour = 3;
-        time.tm_min = 4;
-        time.tm_sec = 5;
-        return time;
-    };
+    Session().Program.SaveDateSource = FixedSaveTime;
     std::string file;
     {
         TProject project(800, 600);

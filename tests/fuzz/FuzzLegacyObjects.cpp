@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     vortisan::fuzz::TFuzzSession session;
-    const int32_t version = data[0] % ProjectFormatVersion;
+    const int32_t version = data[0] % TaggedFormatVersion;
     std::istringstream in(vortisan::fuzz::LegacyHeader(version) + vortisan::fuzz::Bytes(data + 1, size - 1),
                           std::ios::binary);
     vortisan::fuzz::OpenAndUse(in);

@@ -47,9 +47,11 @@ Bytes Write(const std::function<void(TProjectStream&)>& body)
     return ToBytes(out.str());
 }
 
-// Ten bytes that are no field markers: a record's marker must stand before the last ten bytes
-// of the stream, and real files always have many fields behind it.
-const Bytes Padding(10, 0);
+// Ten bytes behind the records: a record's marker must stand before the last ten bytes of the stream,
+// and real files always have many fields behind it. They are a trailer (the byte 0, then the text "2.0."
+// as an int32 length 5, its characters and a NUL), which ends the objects: a byte between fields that
+// begins none is damage.
+const Bytes Padding = {0x00, 0x05, 0x00, 0x00, 0x00, '2', '.', '0', '.', 0x00};
 
 Bytes Padded(Bytes bytes)
 {
@@ -65,7 +67,11 @@ struct ReadOutcome
     bool UnreadFields = false;
     bool DefaultsUsed = false;
     bool CutShort = false;
+    bool TrailerFollows = false;
     int TrailingDefaults = 0;
+    std::int64_t DamagedAt = -1;
+    std::size_t UnreadFieldTotal = 0;
+    std::int64_t FirstUnreadAt = -1;
     std::int64_t LastFieldEnd = -1;
     std::int64_t EndPosition = -1;
     std::vector<std::uint8_t> Kinds;
@@ -90,7 +96,11 @@ ReadOutcome Read(const Bytes& bytes, const std::function<bool(TProjectStream&)>&
     result.UnreadFields = stream.UnreadFields;
     result.DefaultsUsed = stream.DefaultsUsed;
     result.CutShort = stream.CutShort;
+    result.TrailerFollows = stream.TrailerFollows;
     result.TrailingDefaults = stream.TrailingDefaults;
+    result.DamagedAt = stream.DamagedAt;
+    result.UnreadFieldTotal = stream.UnreadFieldTotal;
+    result.FirstUnreadAt = stream.FirstUnreadAt;
     result.LastFieldEnd = stream.LastFieldEnd;
     result.EndPosition = static_cast<std::int64_t>(in.tellg());
     return result;
@@ -451,11 +461,12 @@ std::vector<RoundTripCase> RoundTripCases()
             },
             true, static_cast<std::uint32_t>(n));
     }
+    // An empty array (a list of no entries) is raw data of length 0, read back as an array of none.
     add(
         "raw data of length 0", [](TProjectStream& s) { s.WriteData(5, nullptr, 0); },
         [](TProjectStream& s) {
             std::int32_t r = 77;
-            EXPECT_TRUE(s.ReadInt32(5, r));
+            EXPECT_TRUE(s.ReadField(5, &r, 0));
             EXPECT_EQ(r, 77);
         },
         false, 0);
@@ -758,9 +769,16 @@ TEST(TProjectStreamTest, UnknownFieldsAreSkippedAndNoted)
     EXPECT_TRUE(r.DefaultsUsed); // the second record has no field 1
     EXPECT_EQ(r.Kinds, (std::vector<std::uint8_t>{3, 4}));
     EXPECT_EQ(values, (std::vector<std::int32_t>{10, 20, 30}));
+    // The text and the double nobody read; the text's long field begins behind the signature, the
+    // record's marker and kind and the first field (3 + 8 bytes).
+    EXPECT_EQ(r.UnreadFieldTotal, 2u);
+    EXPECT_EQ(r.FirstUnreadAt, 11);
 }
 
-TEST(TProjectStreamTest, FieldsCopyAtMostTheDestinationAndShortFieldsOnlyTheirBytes)
+// A field longer than its value gives its first bytes; one shorter would leave the rest of the value as
+// it was before (a kind, a count the file never gave): damage at the field's marker, the value untouched.
+// The fields: an int32 at 3 (8 bytes), a byte at 11, a byte at 16.
+TEST(TProjectStreamTest, FieldsCopyAtMostTheDestinationAndAShorterFieldIsDamageAtItsMarker)
 {
     const Bytes bytes = Padded(Write([](TProjectStream& s) {
         s.WriteSignature();
@@ -770,18 +788,31 @@ TEST(TProjectStreamTest, FieldsCopyAtMostTheDestinationAndShortFieldsOnlyTheirBy
         s.WriteByte(2, 2); // a bool stored as 2 reads as true
     }));
     std::int16_t narrow = 0;
-    std::int32_t wide = 0x55667788;
     bool flag = false;
-    const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
+    const ReadOutcome longer = Read(bytes, [&](TProjectStream& s) {
         s.ReadInt16(0, narrow);
-        s.ReadInt32(1, wide);
         s.ReadBool(2, flag);
         return true;
     });
-    EXPECT_TRUE(r.LoadOK);
+    EXPECT_TRUE(longer.LoadOK);
     EXPECT_EQ(narrow, 0x3344);
-    EXPECT_EQ(wide, 0x556677AA); // only the low byte came from the file
     EXPECT_TRUE(flag);
+
+    for (const bool withDefault : {false, true}) {
+        SCOPED_TRACE(withDefault);
+        std::int32_t wide = 0x55667788;
+        const ReadOutcome shorter = Read(bytes, [&](TProjectStream& s) {
+            if (withDefault)
+                s.ReadInt32Default(1, wide, 7);
+            else
+                s.ReadInt32(1, wide);
+            return true;
+        });
+        EXPECT_FALSE(shorter.LoadOK);
+        EXPECT_FALSE(shorter.Ok);
+        EXPECT_EQ(shorter.DamagedAt, 11);
+        EXPECT_EQ(wide, 0x55667788);
+    }
 }
 
 TEST(TProjectStreamTest, DuplicateKeysAreTakenInOrder)
@@ -828,11 +859,11 @@ TEST(TProjectStreamTest, RecordsPerIndexAreStoredAndReadAsOneArrayPerField)
     });
     EXPECT_EQ(columns, arrays);
 
-    // A rate field of two entries, flag bytes 0 and 2, and no unit field.
+    // A rate field of three entries, flag bytes 0, 2 and 0, and no unit field.
     const Bytes bytes = Padded(Write([](TProjectStream& s) {
         s.WriteSignature();
         s.BeginObject(3);
-        s.WriteStruct(1, std::array<double, 2>{1.5, 2.5});
+        s.WriteStruct(1, std::array<double, 3>{1.5, 2.5, 3.5});
         s.WriteStruct(2, std::array<std::uint8_t, 3>{0, 2, 0});
     }));
     std::array<ColumnRecord, 3> read{{{1, 7.0, true}, {1, 7.0, true}, {1, 7.0, true}}};
@@ -845,9 +876,36 @@ TEST(TProjectStreamTest, RecordsPerIndexAreStoredAndReadAsOneArrayPerField)
     EXPECT_TRUE(r.LoadOK);
     EXPECT_EQ((std::array<std::uint8_t, 3>{read[0].Unit, read[1].Unit, read[2].Unit}),
               (std::array<std::uint8_t, 3>{5, 6, 7}));
-    EXPECT_EQ((std::array<double, 3>{read[0].Rate, read[1].Rate, read[2].Rate}), (std::array<double, 3>{1.5, 2.5, 7.0}))
-        << "the entry the field does not reach keeps its value";
+    EXPECT_EQ((std::array<double, 3>{read[0].Rate, read[1].Rate, read[2].Rate}),
+              (std::array<double, 3>{1.5, 2.5, 3.5}));
     EXPECT_EQ((std::array<bool, 3>{read[0].On, read[1].On, read[2].On}), (std::array<bool, 3>{false, true, false}));
+
+    // A column of two rates and one of two flags for three records: damage at the field's marker (3).
+    for (const bool flags : {false, true}) {
+        SCOPED_TRACE(flags);
+        const Bytes shorter = Padded(Write([&](TProjectStream& s) {
+            s.WriteSignature();
+            s.BeginObject(3);
+            if (flags)
+                s.WriteStruct(2, std::array<std::uint8_t, 2>{1, 1});
+            else
+                s.WriteStruct(1, std::array<double, 2>{1.5, 2.5});
+        }));
+        std::array<ColumnRecord, 3> kept{{{1, 7.0, false}, {1, 7.0, false}, {1, 7.0, false}}};
+        const ReadOutcome damaged = Read(shorter, [&](TProjectStream& s) {
+            if (flags)
+                s.ReadColumn(2, kept, &ColumnRecord::On);
+            else
+                s.ReadColumn(1, kept, &ColumnRecord::Rate);
+            return true;
+        });
+        EXPECT_FALSE(damaged.LoadOK);
+        EXPECT_EQ(damaged.DamagedAt, 3);
+        EXPECT_EQ((std::array<double, 3>{kept[0].Rate, kept[1].Rate, kept[2].Rate}),
+                  (std::array<double, 3>{7.0, 7.0, 7.0}));
+        EXPECT_EQ((std::array<bool, 3>{kept[0].On, kept[1].On, kept[2].On}),
+                  (std::array<bool, 3>{false, false, false}));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -875,11 +933,18 @@ TEST(TProjectStreamTest, FramingRules)
     tail10.insert(tail10.end(), 4, 0); // size 12
     EXPECT_EQ(Read(tail10, nothing).Kinds, std::vector<std::uint8_t>{5});
 
-    // Bytes between fields that are no markers are skipped.
+    // A byte between fields that begins none (a flipped marker, a length that no longer fits) is damage
+    // there: what follows it would be misread. So is a byte between the signature and the first record.
     const Bytes noisy = Padded({0x40, 0x7C, 0x05, 0x00, 0x61, 0x2A, 0xF0, 0x23, 0x01, 0x07, 0x99});
     std::uint8_t v = 0;
-    EXPECT_TRUE(Read(noisy, [&](TProjectStream& s) { return s.ReadByte(0, v); }).LoadOK);
-    EXPECT_EQ(v, 7);
+    const ReadOutcome stray = Read(noisy, [&](TProjectStream& s) { return s.ReadByte(0, v); });
+    EXPECT_FALSE(stray.LoadOK);
+    EXPECT_EQ(stray.DamagedAt, 3);
+    EXPECT_TRUE(stray.Kinds.empty()) << "no object is made of a record whose framing is lost";
+    const ReadOutcome beforeRecord = Read(Padded({0x40, 0x61, 0x7C, 0x05, 0x2A, 0xF0, 0x23, 0x01, 0x07}), nothing);
+    EXPECT_FALSE(beforeRecord.LoadOK);
+    EXPECT_EQ(beforeRecord.DamagedAt, 1);
+    EXPECT_TRUE(beforeRecord.Kinds.empty());
 
     // A factory that makes no object is noted.
     EXPECT_TRUE(Read(tail10, [](TProjectStream&) { return false; }).ObjectFailed);
@@ -1082,11 +1147,12 @@ TEST(TProjectStreamTest, AFileEndingInsideAFieldIsRefusedBehindTheLastWholeField
     EXPECT_EQ(r.TrailingDefaults, 0);
 }
 
-// The trailer an older file may carry behind its objects (a byte, then the version text "2.0" as an int32
-// length 4, the characters and a NUL) is no cut, whatever its first byte: one that reads as a long field's
-// marker claims a length far beyond the file, and one that reads as a record's marker stands among the
-// last ten bytes.
-TEST(TProjectStreamTest, AnOlderFilesTrailerIsNoCut)
+// The trailer a file may carry behind its objects (a byte, then the version text "2.0" as an int32 length
+// 4, the characters and a NUL) is no cut, whatever its first byte: one that reads as a long field's marker
+// claims a length far beyond the file, and one that reads as a record's marker stands among the last ten
+// bytes. The writer's trailer is that form with the byte 0; cut anywhere inside it, the objects are whole
+// and only their end mark is missing: no damage, and no trailer follows.
+TEST(TProjectStreamTest, ATrailerIsNoCutAndOneCutShortIsNoDamage)
 {
     const Bytes stream = Write([](TProjectStream& s) {
         s.WriteSignature();
@@ -1094,17 +1160,34 @@ TEST(TProjectStreamTest, AnOlderFilesTrailerIsNoCut)
         s.WriteInt32(0, 1);
         s.WriteString(1, "abcdefghijkl");
     });
+    const auto read = [](const Bytes& file) {
+        std::int32_t v = 0;
+        const ReadOutcome r = Read(file, [&](TProjectStream& s) { return s.ReadInt32(0, v); });
+        EXPECT_EQ(v, 1);
+        return r;
+    };
     for (const std::uint8_t first : {std::uint8_t{0x00}, TProjectStream::LongFieldMarker, TProjectStream::ObjectMarker}) {
         SCOPED_TRACE(int(first));
         Bytes file = stream;
         const Bytes trailer = {first, 0x04, 0x00, 0x00, 0x00, '2', '.', '0', 0x00};
         file.insert(file.end(), trailer.begin(), trailer.end());
-        std::int32_t v = 0;
-        const ReadOutcome r = Read(file, [&](TProjectStream& s) { return s.ReadInt32(0, v); });
+        const ReadOutcome r = read(file);
         EXPECT_TRUE(r.LoadOK);
         EXPECT_FALSE(r.CutShort);
-        EXPECT_EQ(v, 1);
+        EXPECT_TRUE(r.TrailerFollows);
         EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(stream.size())) << "the trailer is read after the objects";
+    }
+
+    const Bytes written = Write([](TProjectStream& s) { s.WriteTrailer("2.0"); });
+    ASSERT_EQ(written, (Bytes{0x00, 0x04, 0x00, 0x00, 0x00, '2', '.', '0', 0x00}));
+    for (std::size_t length = 0; length <= written.size(); ++length) {
+        SCOPED_TRACE(length);
+        Bytes file = stream;
+        file.insert(file.end(), written.begin(), written.begin() + static_cast<std::ptrdiff_t>(length));
+        const ReadOutcome r = read(file);
+        EXPECT_TRUE(r.LoadOK);
+        EXPECT_EQ(r.DamagedAt, -1);
+        EXPECT_EQ(r.TrailerFollows, length == written.size());
     }
 }
 
@@ -1124,8 +1207,10 @@ TEST(TProjectStreamTest, TrailingDefaultsCountTheDefaultsAfterTheLastFieldFound)
         std::vector<int> Reads; // field numbers read with a default, in order
         int Trailing;
     };
+    // A negative number asks whether the field is there (HasField) without reading it: a reader that
+    // goes without an absent field gave a default as well.
     const TCase cases[] = {
-        {{1}, 0}, {{0, 1}, 0}, {{1, 2}, 1}, {{0, 1, 2, 3}, 2}, {{2, 3, 4}, 3}, {{}, 0},
+        {{1}, 0}, {{0, 1}, 0}, {{1, 2}, 1}, {{0, 1, 2, 3}, 2}, {{2, 3, 4}, 3}, {{}, 0}, {{1, -2}, 1}, {{-3, 1}, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Reads));
@@ -1134,7 +1219,10 @@ TEST(TProjectStreamTest, TrailingDefaultsCountTheDefaultsAfterTheLastFieldFound)
             // The first record reads three defaults, which the second must not inherit.
             for (const int field : records++ == 0 ? std::vector<int>{5, 6, 7} : c.Reads) {
                 std::uint8_t v = 0;
-                s.ReadByteDefault(field, v, 0);
+                if (field < 0)
+                    s.HasField(-field);
+                else
+                    s.ReadByteDefault(field, v, 0);
             }
             return true;
         });

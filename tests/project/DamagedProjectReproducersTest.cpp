@@ -15,6 +15,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TRotationPoint.h"
+#include "project/TConfiguration.h"
 #include "project/TProjectFile.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,10 @@ TEST_F(DamagedProjectReproducersTest, EachReproducerReadsUpToItsDamagedRecordAnd
         ASSERT_FALSE(file.empty()) << "the reproducer is missing";
         const std::vector<fuzz::TStreamRecord> records = fuzz::StreamRecords(file);
         ASSERT_FALSE(records.empty());
-        EXPECT_EQ(records.back().End, file.size()) << "the stream runs to the end of the file";
+        // Files of format 32 end with their objects; a file written now ends with the mark behind them.
+        const std::size_t rest = file.size() - records.back().End;
+        EXPECT_TRUE(rest == 0 || rest == 1 + 4 + ProgramVersionText.size() + 1)
+            << "the stream runs to the end of the file";
         for (const fuzz::TFieldDamage& damage : damaged.Damage) {
             const std::size_t offset = fuzz::DamageOffset(file, damage);
             ASSERT_NE(offset, std::string::npos) << "field " << damage.Key << " of record kind " << damage.Kind;

@@ -71,7 +71,10 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
     // indexes must not change a single byte of what is written. (300 numbered text boxes and cables
     // and 9,400 labels: made the old way, numbered names cost cubic time.) The project's random seed,
     // fixed here, is the status record's last field since the seed is saved: 8 bytes more, and without
-    // them the bytes are the earlier ones (5,687,340 bytes, digest 1144948f...).
+    // them the bytes are the earlier ones (5,687,340 bytes, digest 1144948f...). Since files end with a
+    // mark behind their objects, the format is 33 and 13 bytes follow (the byte 0, the version text
+    // "2.0.9.7" with its length and NUL); with the format 32 and without them the bytes are those of
+    // before (5,687,348 bytes, digest 9a599c80...).
     const int owned = List().Count();
     Project->SetRandomSeed(20250314);
     Populate(300, 9400);
@@ -84,8 +87,8 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
     const QByteArray digest = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                                        QCryptographicHash::Sha256)
                                   .toHex();
-    EXPECT_EQ(bytes.size(), 5687348u);
-    EXPECT_EQ(digest.toStdString(), "9a599c80b81fea3d05364bf6cc37564143fd89aa051e2a48723da54ad90e6850");
+    EXPECT_EQ(bytes.size(), 5687361u);
+    EXPECT_EQ(digest.toStdString(), "78b55b85126593e40944189e3b2315650ae2c79aa0798ff6326e5673ffbc8d97");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A saved project cut short: nothing marks the end of a record, so the reader finds the cut where it
 // shows. A field or a field header that runs past the end, or a record begun in the last bytes, refuses
 // the file at the byte where that field or record begins ("damaged at byte N"); a file that ends between
-// two fields of its last record, whose missing values have defaults, opens with a word that names the
-// file and the byte, and the project is marked changed. No cut is read as if the file were whole.
+// two fields of its last record, whose missing values have defaults, or without the end mark behind its
+// objects, opens with a word that names the file and the byte, and the project is marked changed. No cut
+// is read as if the file were whole.
 #include "project/ConfiguredHomeFixture.h"
 
 #include "core/FieldExample.h"
@@ -42,7 +43,8 @@ namespace {
 
 // Where the records and fields of a saved project lie, found by walking its bytes as they were written:
 // the label (int32 length, text), the header (30 bytes, nine flags, two texts), the signature '@', then
-// records ('|', kind) of fields ('*' key(2) length(1), or '+' key(2) length(4), then the data).
+// records ('|', kind) of fields ('*' key(2) length(1), or '+' key(2) length(4), then the data), and the end
+// mark behind them.
 struct TLayout
 {
     struct TField
@@ -52,6 +54,7 @@ struct TLayout
     };
     std::vector<std::size_t> Records; // where each record's marker lies
     std::vector<TField> Fields;
+    std::size_t ObjectsEnd = 0; // where the end mark begins
 };
 
 std::uint32_t Little(const std::string& bytes, std::size_t at, std::size_t size)
@@ -77,13 +80,17 @@ TLayout LayoutOf(const std::string& file)
             at += 2;
             continue;
         }
-        EXPECT_TRUE(marker == '*' || marker == '+') << "at byte " << at;
+        if (marker != '*' && marker != '+')
+            break;
         const bool longForm = marker == '+';
         const std::size_t header = longForm ? 7 : 4;
         const std::size_t end = at + header + Little(file, at + 3, longForm ? 4 : 1);
         layout.Fields.push_back({at, end});
         at = end;
     }
+    layout.ObjectsEnd = at;
+    // The end mark: the byte 0, then the program's version text (int32 length, characters, NUL).
+    EXPECT_EQ(file.size() - at, 1 + 4 + ProgramVersionText.size() + 1);
     return layout;
 }
 
@@ -127,15 +134,16 @@ protected:
     ShellViewScope ViewScope{View};
 };
 
-// The field example ends with the pivot's record: the moveable object's fields (all needed), then the
-// pivot's eight doubles of 12 bytes each (marker, key, length, 8 bytes), each with a default: base angle,
-// delta angle, angle, its cosine and sine, base scale, scale ratio and scale. Before them the moveable
-// object's exact position, a point of two doubles: a field of 20 bytes. A cut of 1 or 10 bytes ends
-// inside the scale's field, 50 inside the cosine's, 100 inside the exact position (which keeps 12 of its
-// 16 bytes: the y of (100.0, 100.0) read as 0.0), 300 inside the root's fields: each is refused at the
-// byte where the field that the cut reaches begins. 12 bytes take the scale whole and 96 every value of
-// the pivot: the file ends between two fields, and opens with the word; 516 bytes leave only the pivot's
-// marker and kind, a record begun where no record fits, refused at the end of the record before it.
+// The field example's objects end with the pivot's record: the moveable object's fields (all needed),
+// then the pivot's eight doubles of 12 bytes each (marker, key, length, 8 bytes), each with a default:
+// base angle, delta angle, angle, its cosine and sine, base scale, scale ratio and scale. Before them the
+// moveable object's exact position, a point of two doubles: a field of 20 bytes. The end mark follows. A
+// cut of 1 or 10 bytes of the objects ends inside the scale's field, 50 inside the cosine's, 100 inside the
+// exact position (which keeps 12 of its 16 bytes: the y of (100.0, 100.0) read as 0.0), 300 inside the
+// root's fields: each is refused at the byte where the field that the cut reaches begins. 12 bytes take
+// the scale whole and 96 every value of the pivot: the file ends between two fields without its end mark,
+// and opens with the word; 516 bytes leave only the pivot's marker and kind, a record begun where no
+// record fits, refused at the end of the record before it.
 TEST_F(TProjectFileCutTest, AFieldExampleCutShortIsRefusedAtTheFieldItReachesOrNamedWhereItEnds)
 {
     const std::string whole = FieldExampleBytes();
@@ -145,7 +153,7 @@ TEST_F(TProjectFileCutTest, AFieldExampleCutShortIsRefusedAtTheFieldItReachesOrN
     ASSERT_GE(layout.Fields.size(), 9u);
     const std::size_t pivot = layout.Records.back();
     EXPECT_EQ(whole.substr(pivot, 2), std::string("|\x07", 2)) << "the pivot's record is the last";
-    EXPECT_EQ(whole.size() - layout.Fields[layout.Fields.size() - 9].End, 96u) << "eight doubles of 12 bytes";
+    EXPECT_EQ(layout.ObjectsEnd - layout.Fields[layout.Fields.size() - 9].End, 96u) << "eight doubles of 12 bytes";
 
     // The field in which the file of `length` bytes ends, when it ends inside one.
     const auto cutField = [&layout](std::size_t length) -> const TLayout::TField* {
@@ -165,7 +173,7 @@ TEST_F(TProjectFileCutTest, AFieldExampleCutShortIsRefusedAtTheFieldItReachesOrN
                          {300, Outcome::Refused}, {516, Outcome::Refused}};
     for (const TCut& cut : cuts) {
         SCOPED_TRACE(std::to_string(cut.Bytes) + " bytes cut");
-        const std::size_t length = whole.size() - cut.Bytes;
+        const std::size_t length = layout.ObjectsEnd - cut.Bytes;
         const std::string path = Folder + "examples/cut" + std::to_string(cut.Bytes) + ".vsx";
         std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(length));
         std::string problem;
@@ -182,9 +190,12 @@ TEST_F(TProjectFileCutTest, AFieldExampleCutShortIsRefusedAtTheFieldItReachesOrN
         }
         ASSERT_NE(project, nullptr) << problem;
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0], "The project file \"" + path + "\" ends at byte " + std::to_string(length) +
-                               " without the last values of " + project->RotationPoint->GetDisplayName() +
-                               ": they were given their defaults.");
+        const std::string pivotName = project->RotationPoint->GetDisplayName();
+        const std::string missing = ", which were given their defaults, and without its end mark: any objects";
+        EXPECT_EQ(told[0],
+                  "The project file \"" + path + "\" ends at byte " + std::to_string(length) +
+                      " without the last values of " + pivotName + missing + " saved after " + pivotName +
+                      " are missing.");
         EXPECT_TRUE(project->IsModified()) << "closing asks whether to save what the file did not hold";
         project.reset();
         Session().Reset();
@@ -202,7 +213,7 @@ TEST_F(TProjectFileCutTest, AFieldExampleCutShortIsRefusedAtTheFieldItReachesOrN
 }
 
 // The same field example cut at every length from the last field of the record before the pivot's to the
-// whole less one byte (some 530 files, opened one by one: a sweep): each is refused, or opened with the
+// whole less one byte (some 540 files, opened one by one: a sweep): each is refused, or opened with the
 // word and marked changed.
 class TProjectFileCutDamageTest : public TProjectFileCutTest
 {};
@@ -230,12 +241,13 @@ TEST_F(TProjectFileCutDamageTest, EveryCutOfTheLastRecordsIsRefusedOrNamed)
             << whole.size() - length << " bytes cut open as if whole";
         named += project != nullptr ? 1 : 0;
     }
-    // The pivot's eight values of 12 bytes, each with a default: a cut at each of their starts is named.
-    EXPECT_EQ(named, 8);
+    // The pivot's eight values of 12 bytes, each with a default: a cut at each of their starts is named;
+    // so is a cut behind the pivot's last value, where the end mark begins, and each of the 12 inside it.
+    EXPECT_EQ(named, 8 + 1 + 12);
 }
 
 // A batch run takes a cut file as the window does: refused and named in the batch log with the byte, or
-// run with the word in both logs. A new project ends with the pivot's record too.
+// run with the word in both logs. A new project's objects end with the pivot's record too.
 TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
 {
     {
@@ -250,7 +262,7 @@ TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
     ASSERT_EQ(whole.substr(layout.Records.back(), 2), std::string("|\x07", 2));
     for (const std::size_t cut : {std::size_t{1}, std::size_t{12}})
         std::ofstream(Folder + "Cut" + std::to_string(cut) + ".vsx", std::ios::binary)
-            .write(whole.data(), static_cast<std::streamsize>(whole.size() - cut));
+            .write(whole.data(), static_cast<std::streamsize>(layout.ObjectsEnd - cut));
     std::ofstream(Folder + "run.vsq", std::ios::binary) << "Cut1.vsx\r\nCut12.vsx\r\n";
     EXPECT_EQ(RunHeadlessBatch(*Configuration, Folder + "run.vsq"), 2);
 
@@ -266,12 +278,15 @@ TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
     };
     const std::vector<std::string> batchLog = lines(FileBytes(Folder + "BatchFileLog.dat"));
     const std::vector<std::string> simulationLog = lines(FileBytes(Folder + "SimulationLog.log"));
-    // One byte cut: the file ends inside the pivot's scale, whose field begins 12 bytes before the end.
-    const std::string refused = "    '" + Folder + "Cut1.vsx': damaged at byte " + std::to_string(whole.size() - 12) + ".";
+    // One byte of the objects cut: the file ends inside the pivot's scale, whose field begins 12 bytes before
+    // the end of the objects.
+    const std::size_t scale = layout.ObjectsEnd - 12;
+    const std::string refused = "    '" + Folder + "Cut1.vsx': damaged at byte " + std::to_string(scale) + ".";
     EXPECT_TRUE(has(batchLog, refused)) << ::testing::PrintToString(batchLog);
     EXPECT_TRUE(has(simulationLog, refused));
-    const std::string told = "The project file \"" + Folder + "Cut12.vsx\" ends at byte " +
-        std::to_string(whole.size() - 12) + " without the last values of Pivot/Rescale Point: they were given their defaults.";
+    const std::string told = "The project file \"" + Folder + "Cut12.vsx\" ends at byte " + std::to_string(scale) +
+        " without the last values of Pivot/Rescale Point, which were given their defaults, and without its end "
+        "mark: any objects saved after Pivot/Rescale Point are missing.";
     EXPECT_TRUE(has(simulationLog, "Vortisan: " + told)) << ::testing::PrintToString(simulationLog);
     // The batch log says it under the project's line, before the run's own lines.
     const auto running = std::find(batchLog.begin(), batchLog.end(), "Running project '" + Folder + "Cut12.vsx'.");
@@ -283,10 +298,11 @@ TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
 class TProjectFileRecordEndTest : public ProjectFixture
 {};
 
-// Opening tells of a last record that took defaults after its last field: a file the program wrote never
-// has one. The record of every object of a project with one object of each kind a tool places, and the
-// objects every project owns, is read back alone; none gives a default after the last field it found, so
-// that a whole file never opens with the word whatever object its list ends with.
+// Opening tells of a last record that took defaults after its last field, and of fields no reader took: a
+// file the program wrote has neither. The record of every object of a project with one object of each kind
+// a tool places, and the objects every project owns, is read back alone; none gives a default after the
+// last field it found, leaves a field unread or is found damaged, so that a whole file never opens with a
+// word whatever object its list ends with.
 TEST_F(TProjectFileRecordEndTest, NoRecordTheProgramWritesLacksItsLastValues)
 {
     ASSERT_NO_FATAL_FAILURE(PlaceObjectsOfEveryTool(*Project));
@@ -313,6 +329,8 @@ TEST_F(TProjectFileRecordEndTest, NoRecordTheProgramWritesLacksItsLastValues)
         EXPECT_EQ(made, 1);
         EXPECT_TRUE(loadOK);
         EXPECT_EQ(in.TrailingDefaults, 0);
+        EXPECT_EQ(in.DamagedAt, -1);
+        EXPECT_EQ(in.UnreadFieldTotal, 0u) << "a value no reader takes is lost at the next save";
         Project->LoadOK = true;
     }
 }

@@ -190,18 +190,39 @@ TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
     // (its colour-key record and its three channels) and the atmosphere's point platform and background
     // concentration sensor (its 52 gases and 208 channels) as they write themselves: where the objects are
     // made must not change what is written. Its random seed 20250314 (0x0134feca) is the status record's
-    // last field: '*', the key 69 x 200 + 3 = 13803 (eb 35), the length 4 and ca fe 34 01.
+    // last field: '*', the key 69 x 200 + 3 = 13803 (eb 35), the length 4 and ca fe 34 01. It was saved in
+    // format 32: today's file is the same with the format 33 (21 00 00 00 at byte 22) and the end mark
+    // behind the objects: the byte 0, the program's version text as an int32 length, the characters and a
+    // NUL ("2.0.9.7": 08 00 00 00, 32 2e 30 2e 39 2e 37 00).
     Project->SetRandomSeed(20250314);
     std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
-    const TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    // VORTISAN_DUMP_NEW_PROJECT names a file to receive what this build saves, when the fixture is made again.
+    TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(expected.size(), 26064u);
+    ASSERT_EQ(expected.substr(VersionOffset, 4), TBytes("\x20\0\0\0", 4));
+    expected.replace(VersionOffset, 4, TBytes("\x21\0\0\0", 4));
+    expected += TBytes(1, '\0') + static_cast<char>(ProgramVersionText.size() + 1) + TBytes(3, '\0') +
+        ProgramVersionText + TBytes(1, '\0');
+    // VORTISAN_DUMP_NEW_PROJECT names a file to receive what this build saves, to compare with it.
     if (const char* dump = std::getenv("VORTISAN_DUMP_NEW_PROJECT")) {
         std::ofstream out(dump, std::ios::binary);
         const TBytes bytes = Save();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_EQ(expected.size(), 26064u);
     EXPECT_TRUE(SameBytes(Save(), expected));
+}
+
+// A file of format 32 has no end mark behind its objects: it opens as it always did, without a word and
+// unmarked; saved, it gains the mark.
+TEST_F(TProjectFileTest, AFileOfFormat32WithoutTheEndMarkOpensWithoutAWord)
+{
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
+    const TBytes old{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_NE(Open(old), nullptr);
+    ASSERT_TRUE(Project->LoadOK) << ProjectLoadProblem(Project.get());
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_FALSE(Project->IsModified());
+    EXPECT_EQ(Project->SavedVersion, 32);
+    EXPECT_EQ(Save().size(), old.size() + 1 + 4 + ProgramVersionText.size() + 1);
 }
 
 TEST_F(TProjectFileTest, TheSaveDateHasOneFixedFormWhateverTheClock)
@@ -230,8 +251,8 @@ TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
     EXPECT_EQ(Project->SaveDate, "2025-03-14 09:26:53");
     EXPECT_EQ(Project->OwnerText, "");
     EXPECT_EQ(Project->VersionText, ProgramVersionText);
-    EXPECT_EQ(Project->Version, 32);
-    EXPECT_EQ(Project->SavedVersion, 32);
+    EXPECT_EQ(Project->Version, 33);
+    EXPECT_EQ(Project->SavedVersion, 33);
     EXPECT_FALSE(Project->IsModified());
     EXPECT_TRUE(Project->NotifyChanges);
     EXPECT_NE(Project->MapGrid, nullptr);
@@ -414,7 +435,7 @@ TEST_F(TProjectFileTest, OnlyTheThreeProjectLabelsAreAccepted)
 TEST_F(TProjectFileTest, ANewerFormatVersionShowsItsMessageOnceAndFails)
 {
     TBytes file = Save();
-    Put(file, VersionOffset, int32_t{33});
+    Put(file, VersionOffset, int32_t{34});
     ASSERT_NE(Open(file), nullptr);
     EXPECT_FALSE(Project->LoadOK);
     ASSERT_EQ(Prompts.Messages().size(), 1u);
@@ -636,15 +657,16 @@ TEST_F(TProjectFileOnDiscTest, AFileAtTheSizeLimitIsRefusedWithAMessageAndOneByt
     Session().Program.SizeLimits.PicturePixels = 1000;
     const std::int64_t limit = 30006054;
     ASSERT_EQ(MaxProjectFileSize(), limit);
-    const TBytes image = Save();
+    // The file is brought to its size by a label's description line (a long field, whatever its length).
+    auto* label = new TLocationLabel(Project.get(), TPoint{50, 50});
+    label->Description = {std::string(1000, 'x')};
+    const auto base = static_cast<std::int64_t>(Save().size());
     for (const std::int64_t size : {limit - 1, limit}) {
+        label->Description = {std::string(static_cast<std::size_t>(1000 + size - base), 'x')};
+        const TBytes image = Save();
+        ASSERT_EQ(static_cast<std::int64_t>(image.size()), size);
         const std::string path = PathOf("large.vsx");
-        {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(image.data(), static_cast<std::streamsize>(image.size()));
-            out.seekp(size - 1);
-            out.put('\0');
-        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(image.data(), static_cast<std::streamsize>(size));
         Project.reset();
         Prompts.Clear();
         Project = OpenProjectFile(path);
@@ -956,7 +978,7 @@ TEST_F(TLegacyProjectFileTest, AVersionTenFileOpensWithItsDefaultsAndShowsItsCab
     const TBytes file = LegacyFile(9, OwnedAndConnected, 9);
     ASSERT_NE(Open(file), nullptr);
     ASSERT_TRUE(Project->LoadOK);
-    EXPECT_EQ(Project->Version, 32);
+    EXPECT_EQ(Project->Version, 33);
     EXPECT_EQ(Project->SavedVersion, 10);
     for (bool visible : Project->CategoryVisible)
         EXPECT_TRUE(visible);
