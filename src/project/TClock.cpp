@@ -314,8 +314,10 @@ void TClock::BroadcastRunEvent(int code, int argument)
     const TRunAtWork atWork;
     // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
     MapObjectList().ForEach([&](TMapObject* object) {
-        if (object->Enabled)
+        if (object->Enabled) {
+            const TMapObject::TBusy busy(*object);
             object->OnRunEvent(code, argument);
+        }
     });
 }
 
