@@ -144,19 +144,9 @@ std::vector<TAct> ActsOf(const std::string& formName)
 
 namespace {
 
-class CancelMarkTest : public RegisteredDialogFixture, public ::testing::WithParamInterface<int>
+class CancelMarkTest : public StyleDeclinedDialogFixture, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        RegisteredDialogFixture::SetUp();
-        Previous = SetStyleQuestions({[](QWidget*, TFont&) { return false; }, [](QWidget*, QColor&) { return false; }});
-    }
-    void TearDown() override
-    {
-        SetStyleQuestions(Previous);
-        RegisteredDialogFixture::TearDown();
-    }
     // The project as it stands written to its file: saved and unmodified.
     void SaveProject()
     {
@@ -165,7 +155,6 @@ protected:
         ASSERT_FALSE(Project->IsModified());
     }
     const std::string ProjectPath = ScratchPath("cancel-mark.vsx");
-    TStyleQuestions Previous;
 };
 
 TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes)

@@ -2,8 +2,11 @@
 // What a person does in a property dialog, for the tests that go through every kind's dialog: every
 // control changed once as a person changes it, the dialog left by Cancel, Escape or its close box, and a
 // kind's dialog opened by its UI record as a double click opens it, with something done while it is up.
+#include "DialogFixtures.h"
+
 #include "app/TUiRegistry.h"
 #include "controls/TNumberEdit.h"
+#include "dialogs/StyleQuestions.h"
 #include "dialogs/TSpeciesCheckList.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -226,5 +229,25 @@ inline std::vector<const TKindUiRecord*> DialogRecords()
                 records.push_back(record);
     return records;
 }
+
+// The dialogs of every kind with the program's own dialogs installed, a font or colour asked for by a
+// dialog declined: a control that asks for one changes nothing.
+class StyleDeclinedDialogFixture : public RegisteredDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisteredDialogFixture::SetUp();
+        Previous = SetStyleQuestions({[](QWidget*, TFont&) { return false; }, [](QWidget*, QColor&) { return false; }});
+    }
+    void TearDown() override
+    {
+        SetStyleQuestions(Previous);
+        RegisteredDialogFixture::TearDown();
+    }
+
+private:
+    TStyleQuestions Previous;
+};
 
 } // namespace vortisan::test

@@ -86,20 +86,10 @@ void ClientCallsAndAStep()
     Drain();
 }
 
-class DialogChangesWhatThePersonChangedTest : public RegisteredDialogFixture,
+class DialogChangesWhatThePersonChangedTest : public StyleDeclinedDialogFixture,
                                               public ::testing::WithParamInterface<TToolRow>
 {
 protected:
-    void SetUp() override
-    {
-        RegisteredDialogFixture::SetUp();
-        Previous = SetStyleQuestions({[](QWidget*, TFont&) { return false; }, [](QWidget*, QColor&) { return false; }});
-    }
-    void TearDown() override
-    {
-        SetStyleQuestions(Previous);
-        RegisteredDialogFixture::TearDown();
-    }
 
     // The kind's object placed by the tool, cabled, and the project saved.
     void MakeAndSave()
@@ -173,7 +163,6 @@ protected:
         EXPECT_EQ(marked, modified) << (modified ? "the mark went" : "the project is marked modified");
     }
 
-    TStyleQuestions Previous;
 };
 
 // The controls whose change a dialog keeps whichever way it closes (the signal generator's chart options
