@@ -180,16 +180,20 @@ void TNumberEdit::SetValue(double v)
     FPattern = PatternFor(v);
     const std::string shown = FormatPattern(FPattern, v);
     setText(QString::fromStdString(shown));
+    FShown = text();
     double parsed = 0;
     if (ParseNumber(shown, parsed)) {
-        // The value carries exactly the precision shown.
-        FValue = parsed;
+        // A whole style holds the whole number shown; the others keep the value set, whatever the digits
+        // shown.
+        if (IsWholeStyle())
+            FValue = parsed;
     } else {
         ShowMessage(QLatin1Char('\'') + text() + QStringLiteral("' is not valid."));
         FValue = old;
         // Show the value kept, so that text and value agree again.
         FPattern = PatternFor(old);
         setText(QString::fromStdString(FormatPattern(FPattern, old)));
+        FShown = text();
     }
     ValueChange();
 }
@@ -535,7 +539,9 @@ bool TNumberEdit::Commit()
     const QString trimmed = TrimBlanks(T);
     double v = 0;
     bool ok = true;
-    if (!(trimmed.isEmpty() || trimmed == QStringLiteral(".") || trimmed == QStringLiteral("-")))
+    if (T == FShown)
+        v = FValue; // the text as it was shown: the value stays as it was set
+    else if (!(trimmed.isEmpty() || trimmed == QStringLiteral(".") || trimmed == QStringLiteral("-")))
         ok = ParseNumber(trimmed.toStdString(), v);
     if (ok) {
         SetValue(v);

@@ -51,7 +51,10 @@ public:
 
     explicit TNumberEdit(QWidget* parent = nullptr);
 
-    // Sets, clamps, wraps, formats and shows v; Value then equals the number shown. Fires OnValueChange.
+    // Sets, clamps, wraps, formats and shows v. Fires OnValueChange. Value is v as set (in a whole style
+    // the whole number shown) until the text shown is edited: a number shown with fewer digits than it
+    // has is not rounded by a commit of the unchanged text, so that a dialog's OK rewrites nothing the
+    // person did not edit. A text typed gives the number it reads.
     void SetValue(double v);
     double GetValue() const { return FValue; }
 
@@ -164,4 +167,5 @@ private:
     bool FCommitting = false;
     int FMessagesShown = 0;
     std::string FPattern; // the pattern the last SetValue formatted with
+    QString FShown; // the text the last SetValue showed
 };

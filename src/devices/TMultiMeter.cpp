@@ -152,9 +152,13 @@ void TMultiMeter::FinishLoad()
         DefineChannels();
     InputChannel = DataBus->GetChannel(0);
     SmallWidth = TextWidth(Sans(8), WidestNumber) + 10;
+    // The symbol keeps the width it was saved with, and so its anchor, where the cables that end at it
+    // route themselves as the project opens; it is fitted to its texts once its source is known.
+    LoadedWidth = Width;
     ComputeSize();
+    if (Style != ChartStyle && LoadedWidth > 0)
+        Width = LoadedWidth;
     UpdateScreenPosition();
-    ResizeToContent();
     Join();
     AddLoadedToProject();
 }
@@ -258,10 +262,12 @@ bool TMultiMeter::ResizeToContent()
     const int newWidth = BoxWidth + 14;
     const bool changed = newWidth != Width;
     if (changed) {
-        // The symbol widens about its anchor, never past the map's left edge.
+        // The symbol widens about its anchor, never past the map's left edge. It moves by whole pixels, so
+        // that a width that comes back puts it back exactly.
         const int left = std::max(0, ScreenPosition.x - newWidth / 2);
+        const int shift = left - old.left;
         Width = newWidth;
-        SetPosition(left + HotSpot.x, GetMapPosition().y);
+        SetPosition(GetMapPosition().x + shift, GetMapPosition().y);
     }
     UpdateScreenPosition();
     if (changed && Project != nullptr && Project->NotifyChanges) {
@@ -348,7 +354,20 @@ void TMultiMeter::AfterLinksResolved()
     if (source != nullptr && source->ValueCount > 1)
         Style = ChartStyle;
     ComputeSize();
+    // A meter read from a file stands where it was saved: with the width it was saved with, its anchor is
+    // the saved one, and fitted to its texts (the width they were saved with) it moves nowhere.
+    if (LoadedWidth > 0 && Style != ChartStyle)
+        Width = LoadedWidth;
+    LoadedWidth = 0;
     UpdateScreenPosition();
+    ResizeToContent();
+}
+
+bool TMultiMeter::RunWorksOut(const TDataChannel& source)
+{
+    return source.Mode == ChannelMode::Output ||
+        ((source.Mode == ChannelMode::GivenOrCalculated || source.Mode == ChannelMode::CalculatedOutput) &&
+         source.IsCalculated());
 }
 
 bool TMultiMeter::SourceIsCalculated() const
@@ -380,14 +399,17 @@ void TMultiMeter::UpdateDisplay(TDataChannel* channel, bool reread)
     if (const TMapObject* owner = source->GetOwner())
         ConnectedObjectText = owner->GetQualifiedName() + "  ";
     SourceTag = source->IsCalculated() && source->Mode != ChannelMode::Input ? "(calculated)" : "(given)";
-    if (reread)
+    // Outside a run the meter reads a given value or a reading as it stands, but no value that only a run
+    // works out (a result, a device's data): that shows once a run gives it, before the first run as after
+    // Rewind and in a project just opened.
+    if (reread && (!Session().Project.SimulationAtRest || !RunWorksOut(*source)))
         channel->ReadValue(this);
     if (Style == ChartStyle) {
         ProfileChart =
             source->GetOwner() != nullptr && KindHasTrait(source->GetOwner()->Kind, TKindTrait::ProfileValues);
         ParseChartValues();
     }
-    if (Project != nullptr && Project->NotifyChanges && !ResizeToContent()) {
+    if (Project != nullptr && Project->NotifyChanges && (KeepingWidth || !ResizeToContent())) {
         const TRect r = GetRect();
         Project->RepaintRect(TRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
     }
@@ -466,9 +488,10 @@ bool TMultiMeter::StepUnderWay() const
 void TMultiMeter::OnRunEvent(int event, int argument)
 {
     TDataDevice::OnRunEvent(event, argument);
-    // Back to editing: what the run gave is over.
+    // Back to editing: what the run worked out is over; a given value or a reading stands as before the run.
     if (event == RunEvent::Rewound) {
         ShowNoValue();
+        UpdateDisplay(InputChannel, true);
         if (!ResizeToContent())
             RepaintInside(0);
     }
@@ -477,10 +500,13 @@ void TMultiMeter::OnRunEvent(int event, int argument)
 void TMultiMeter::OnResetRequest()
 {
     TDataDevice::OnResetRequest();
-    // A project opened shows no value of the run that gave one before it was saved. The box keeps its
-    // width until the next value: narrowing it would move the symbol and mark the project just opened
-    // as changed.
+    // A project opened shows no value that the run before its save worked out, and a given value or a
+    // reading as it stands, as after Rewind. The box keeps its width until the next value: narrowing it would move
+    // the symbol and mark the project just opened as changed.
     ShowNoValue();
+    KeepingWidth = true;
+    UpdateDisplay(InputChannel, true);
+    KeepingWidth = false;
     RepaintInside(0);
 }
 

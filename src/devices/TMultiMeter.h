@@ -54,7 +54,8 @@ public:
     void AfterLinksResolved() override;
     // A source whose value is not valid: the meter shows none.
     void OnChannelUpdated(TDataChannel* channel) override;
-    // After Rewind, and in a project just opened, no value until the source gives one.
+    // After Rewind, and in a project just opened, as before the first run: a given value or a reading as it
+    // stands, a value only a run works out not until a run gives it.
     void OnRunEvent(int event, int argument) override;
     void OnResetRequest() override;
     void OnButtonUp(TMessage& message) override;
@@ -77,7 +78,8 @@ public:
     void ComputeSize();
     // Widens or narrows the box to its texts; true when the symbol's width changed.
     bool ResizeToContent();
-    // Takes the source's name, label and kind (and with `reread` its value) into the texts.
+    // Takes the source's name, label and kind (and with `reread` its value: outside a run, only one that
+    // no run works out) into the texts.
     void UpdateDisplay(TDataChannel* channel, bool reread);
     // The chart's values, their range and their positions, from the value text.
     void ParseChartValues();
@@ -92,6 +94,9 @@ public:
     std::string DisplayedValue() const { return Enabled ? ValueText : NoValueText; }
     // The source feeds a value the user may not type: no source, or one calculated by its owner.
     bool SourceIsCalculated() const;
+    // Whether a run works the channel's value out (its owner's result or a device's data), rather than
+    // it being given or read.
+    static bool RunWorksOut(const TDataChannel& source);
     TDataChannel* GetInputChannel() const { return InputChannel; }
     TRect GetValueBox() const { return ValueBox; }
     TRect GetEditorRect() const { return EditorRect; }
@@ -141,6 +146,10 @@ private:
     std::vector<int> Positions;
     std::vector<double> ChartValues;
     bool Editing = false;
+    // The symbol width read from a file, until the meter is fitted to its texts once links are resolved.
+    int32_t LoadedWidth = 0;
+    // While a project opens: a value taken leaves the box as wide as it was saved.
+    bool KeepingWidth = false;
 };
 
 template <> TChangeInterest HeardChangesOf<TMultiMeter>();

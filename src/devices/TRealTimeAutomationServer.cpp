@@ -436,38 +436,43 @@ void TRealTimeAutomationServer::SetNameFile(const std::string& path)
     MarkChanged(SettingsChanged, true);
 }
 
-void TRealTimeAutomationServer::SetChannelNames(const std::vector<std::string>& entries)
+std::vector<std::pair<int32_t, TDataChannel*>> TRealTimeAutomationServer::ApplyChannelEdit(const TChannelEdit& edit)
 {
-    ChannelNames.clear();
-    for (const std::string& entry : entries) {
-        const auto colon = entry.find(':');
-        ChannelNames.push_back(Trimmed(colon == std::string::npos ? entry : entry.substr(colon + 1)));
-    }
-}
-
-void TRealTimeAutomationServer::RebuildChannels(int count)
-{
-    if (Project == nullptr || !Project->NotifyChanges)
-        return;
-    RealTimeSetChannelCount(count);
-    DataBus->Clear();
-    DefineChannels();
-}
-
-void TRealTimeAutomationServer::ApplyConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count)
-{
+    std::vector<std::pair<int32_t, TDataChannel*>> notMade;
+    if (edit.Empty())
+        return notMade;
     auto& lists = SessionDeviceLists();
     lists.SuspendColumnRemoval = true;
-    DataBus->DisconnectAllOutputs();
-    RebuildChannels(count);
+    for (const auto& [k, receiver] : edit.Cut)
+        if (TDataChannel* channel = DataBus->GetChannel(k); channel != nullptr && receiver != nullptr)
+            channel->DisconnectOutput(receiver);
+    if (edit.Count && *edit.Count != ChannelCount) {
+        // A new count names every channel afresh: those kept keep the names they had.
+        const std::vector<std::string> names = ChannelNames;
+        if (RealTimeSetChannelCount(*edit.Count))
+            for (std::size_t i = 0; i < names.size() && i < ChannelNames.size(); ++i)
+                ChannelNames[i] = names[i];
+    }
     lists.SuspendColumnRemoval = false;
-    for (int c = 0; c < ChannelCount && c < static_cast<int>(targets.size()); ++c)
-        if (TDataChannel* channel = DataBus->GetChannel(c))
-            for (TDataChannel* target : targets[static_cast<std::size_t>(c)])
-                if (target != nullptr)
-                    channel->ConnectTo(target);
+    for (const auto& [k, receiver] : edit.Made) {
+        TDataChannel* channel = k < ChannelCount ? DataBus->GetChannel(k) : nullptr;
+        if (channel == nullptr)
+            notMade.emplace_back(k, receiver);
+        else if (receiver != nullptr)
+            channel->ConnectTo(receiver);
+    }
+    for (const auto& [k, entry] : edit.Names) {
+        if (k < 0 || k >= ChannelCount)
+            continue;
+        const auto slot = static_cast<std::size_t>(k);
+        if (slot >= ChannelNames.size())
+            ChannelNames.resize(slot + 1, BlankText);
+        const auto colon = entry.find(':');
+        ChannelNames[slot] = Trimmed(colon == std::string::npos ? entry : entry.substr(colon + 1));
+    }
     TDataLogger::CompactAllLoggers();
     MarkChanged(SettingsChanged, true);
+    return notMade;
 }
 
 void TRealTimeAutomationServer::LockInputTools(bool lock)

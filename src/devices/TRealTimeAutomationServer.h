@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TRealTimeAutomationServer : public TDataDevice
@@ -69,15 +70,23 @@ public:
     // Each marks change 67 when the value changes.
     void SetNamedInFile(bool named);
     void SetNameFile(const std::string& path);
-    // Clears the names and adds, per entry, the trimmed text after its first ':' (the whole trimmed text
-    // without one).
-    void SetChannelNames(const std::vector<std::string>& entries);
-    // The dialog's connections: the device gets `count` channels made anew, and channel i feeds every
-    // channel of `targets`[i]. Data loggers keep their columns meanwhile and then drop those left
-    // without a source.
-    void ApplyConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count);
-    // Only while the project's notifications are on: the count, then every channel made anew.
-    void RebuildChannels(int count);
+    // What the person changed in the dialog, channel by channel: the count when it was changed, the names
+    // given (entries as the dialog shows them, "k: name"), and the cables taken off and made.
+    struct TChannelEdit
+    {
+        std::optional<int32_t> Count;
+        std::vector<std::pair<int32_t, std::string>> Names;
+        std::vector<std::pair<int32_t, TDataChannel*>> Cut;
+        std::vector<std::pair<int32_t, TDataChannel*>> Made;
+        bool Empty() const { return !Count && Names.empty() && Cut.empty() && Made.empty(); }
+    };
+    // Applies the edit to the channels as they stand now, and nothing else: what a client changed while
+    // the dialog was open (a name, the count, the cables the count took) stays, and an empty edit changes
+    // nothing. A name is the entry's trimmed text after its first ':'. The channels kept by a new count
+    // keep their names and cables; the count changes only at rest. Data loggers keep their columns while
+    // cables move, then drop those left without a source. Returns the cables it could not make, their
+    // channel being none of the server's.
+    std::vector<std::pair<int32_t, TDataChannel*>> ApplyChannelEdit(const TChannelEdit& edit);
     // Locks or unlocks the tools that place data sources.
     void LockInputTools(bool lock);
 

@@ -103,6 +103,8 @@ TCerexDataForm::TCerexDataForm(QWidget* parent, TCerexDataFile* device)
 
     SavedHideCables = Device->HideCables;
     SavedConnectionsVisible = CurrentShellView().IsMenuItemChecked(VisibilityItem);
+    if (Device->GetProject() != nullptr)
+        SavedCategories = Device->GetProject()->CategoryVisible;
 
     FillConnectionsTree();
     FillSensorCombo();
@@ -647,6 +649,10 @@ void TCerexDataForm::UndoLiveEdits()
     if (Device->GetProject() != nullptr &&
         CurrentShellView().IsMenuItemChecked(VisibilityItem) != SavedConnectionsVisible)
         Device->GetProject()->SetLayerVisible(TConnector::ConnectorLayer, SavedConnectionsVisible);
+    // The categories the file keeps, as they were: a window whose menu did not show them (none there)
+    // leaves them to the project.
+    if (Device->GetProject() != nullptr)
+        Device->GetProject()->CategoryVisible = SavedCategories;
     Device->HideCables = SavedHideCables;
 }
 

@@ -10,6 +10,7 @@
 // panel shows.
 #include "dialogs/TPropertyDialog.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ private:
     int32_t ShownId = 0;
     bool SavedHideCables = true;
     bool SavedConnectionsVisible = true;
+    std::array<bool, 9> SavedCategories{};
 
     static inline bool FileAccepted = false;
     static inline bool AnalysisRequested = false;

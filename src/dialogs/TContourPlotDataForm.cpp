@@ -30,6 +30,7 @@ TContourPlotDataForm::TContourPlotDataForm(QWidget* parent, TContourPlot* plot, 
     QGridLayout* grid = PropertiesGrid;
     const TMapGrid* mapGrid = GridOf(plot);
     CornerAtOpening = plot->GetMapPosition();
+    AreaGeometry.emplace(*plot);
     WidthAtOpening = plot->GetWidth();
     HeightAtOpening = plot->GetHeight();
     AngleAtOpening = plot->GetAngle();
@@ -160,6 +161,8 @@ void TContourPlotDataForm::UndoLiveEdits()
     // carry a corner moved after that turn away again.
     if (std::fabs(Area->GetAngle() - AngleAtOpening) > 1e-10)
         RotateAboutPoint(*Area, CornerAtOpening, AngleAtOpening);
+    // The turn back leaves the geometry a hair off and the pivot at the corner: both as they were.
+    AreaGeometry->Restore();
     Grid->SetPointMarkers(MarkersAtOpening);
 }
 

@@ -5,6 +5,8 @@
 // back.
 #include "dialogs/TPlotDataForm.h"
 
+#include <optional>
+
 #include "mapobjects/Units.h"
 
 class TContourPlatform;
@@ -41,6 +43,8 @@ private:
     double HeightAtOpening = 0.0;
     double AngleAtOpening = 0.0;
     int32_t MarkersAtOpening = 0;
+    // The turn's geometry and the pivot's as the dialog opened: an angle typed places the pivot.
+    std::optional<TTurnGeometry> AreaGeometry;
 };
 
 bool ShowContourPlotDataForm(TMapObject& object, bool flag);

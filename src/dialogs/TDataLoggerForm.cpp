@@ -812,8 +812,11 @@ void TDataLoggerForm::WriteBack()
         Session().Program.Defaults.FileDataDevice.SharedReadAccess = AllowReadOnlyCB->isChecked();
         const QString path = FileNameEdit->text().trimmed();
         Device->SetFileName(path == QStringLiteral("*.*") ? std::string() : path.toStdString());
-        // The inputs last: the values are in place whatever happens to them.
-        done = ConnectSources(Sources);
+        // The inputs last: the values are in place whatever happens to them. Inputs as they are keep their
+        // very cables.
+        const bool fileNameAsItIs = Logger == nullptr || Logger->GetFileNameChannel() == nullptr ||
+            Logger->GetFileNameChannel()->GetInputSource() == FileNameSource;
+        done = (Sources == former && fileNameAsItIs) || ConnectSources(Sources);
     } catch (const std::exception&) {
         done = false;
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/TChannelTreeModel.h"
+#include "mapobjects/TCableRoutes.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapObject.h"
@@ -19,47 +20,6 @@
 
 #include <algorithm>
 #include <sstream>
-
-namespace {
-
-// The cable's record as a project file holds it.
-std::string CableRecord(TConnector& cable)
-{
-    std::stringstream data(std::ios::in | std::ios::out | std::ios::binary);
-    TProjectStream out(cable.GetProject(), data);
-    out.WriteSignature();
-    out.WriteObject(cable);
-    return data.str();
-}
-
-// The cable read back from its record, joined to its channels again; the counters that number new
-// objects, channels and cables stay as they are now (a record read sets them to what they were when it
-// was written).
-TConnector* ReadCableBack(TProject* project, const std::string& record)
-{
-    auto& state = Session().Project;
-    const int32_t objects = state.ObjectIdCounter;
-    const int32_t channels = state.ChannelIdCounter;
-    const int32_t cables = state.ConnectorCounter;
-    std::stringstream data(record, std::ios::in | std::ios::binary);
-    TProjectStream in(project, data);
-    TConnector* cable = nullptr;
-    bool loadOK = true;
-    in.ReadProject(
-        [&cable, project](TProjectStream& stream, std::uint8_t) {
-            cable = new TConnector(project, stream);
-            return true;
-        },
-        loadOK);
-    state.ObjectIdCounter = objects;
-    state.ChannelIdCounter = channels;
-    state.ConnectorCounter = cables;
-    if (cable != nullptr)
-        cable->ResolveLinks();
-    return cable;
-}
-
-} // namespace
 
 TInputConnectionPanel::TInputConnectionPanel(QWidget* dialog, TMapObject* device, TDataChannel* input)
     : QWidget(dialog), Device(device), Input(input)
@@ -122,7 +82,7 @@ TInputConnectionPanel::TInputConnectionPanel(QWidget* dialog, TMapObject* device
     OpeningSourceId = source != nullptr ? source->Id : 0;
     if (TConnector* cable = Input != nullptr ? Input->InputConnector : nullptr; cable != nullptr && source != nullptr) {
         OpeningCableId = cable->ObjectId;
-        OpeningCableRecord = CableRecord(*cable);
+        OpeningCableRecord = TCableRoutes::CableRecord(*cable);
         OpeningCablePlace = MapObjectList().IndexOf(cable);
     }
     ShowConnection();
@@ -183,7 +143,7 @@ void TInputConnectionPanel::PutBackOpeningConnection()
     // A source deleted meanwhile leaves the input without one.
     if (OpeningSourceId == 0 || FindDataChannelById(OpeningSourceId) == nullptr)
         return;
-    TConnector* cable = ReadCableBack(Device->GetProject(), OpeningCableRecord);
+    TConnector* cable = TCableRoutes::ReadCableBack(Device->GetProject(), OpeningCableRecord);
     if (cable == nullptr)
         return;
     // Back in its place of the list, where the project file keeps it.

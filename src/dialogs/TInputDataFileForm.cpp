@@ -135,8 +135,13 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
 {
     Watch(device);
     setWindowTitle(QStringLiteral("Input Data File"));
-    SkipChannel =
-        std::make_unique<TDataChannel>(device, ChannelMode::Output, SkipLineLabel.toStdString(), false, nullptr, 1);
+    // The dialog's own stand-in for the file's skip-line flag takes no id from the project (it keeps 0,
+    // which no channel of the project has): the channels made while the dialog is open are numbered as
+    // they would be without it.
+    SkipChannel = std::make_unique<TDataChannel>(device);
+    SkipChannel->Mode = ChannelMode::Output;
+    SkipChannel->Label = SkipLineLabel.toStdString();
+    SkipChannel->ShortLabel = TDataChannel::DeriveShortLabel(SkipChannel->Label);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -170,6 +175,7 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
         CheckInputDataFile(false);
     RefreshTrees();
     UpdatePathControls();
+    OpeningColumns = Columns;
 }
 
 TInputDataFileForm::~TInputDataFileForm()
@@ -838,7 +844,9 @@ void TInputDataFileForm::WriteBack()
         const TDelimiterSlots slots = WorkingDelimiters();
         for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot)
             Device->SetDelimiter(slot, slots[static_cast<std::size_t>(slot)]);
-        Device->ApplyColumnConnections(Columns, static_cast<int>(Columns.size()));
+        // The columns made anew only for a change of them: the cables keep what they are.
+        if (Columns != OpeningColumns)
+            Device->ApplyColumnConnections(Columns, static_cast<int>(Columns.size()));
     } catch (const std::exception&) {
         CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
     }

@@ -158,6 +158,8 @@ private:
     TInputDataFile* Device;
     std::unique_ptr<TDataChannel> SkipChannel;
     std::vector<std::vector<TDataChannel*>> Columns;
+    // The columns as the dialog opened: OK makes them anew only when they changed.
+    std::vector<std::vector<TDataChannel*>> OpeningColumns;
     // The file the columns were last laid out for.
     std::string ColumnsPath;
     // A path that OK refused because its file cannot be read now: a second OK on the same path, not

@@ -293,8 +293,7 @@ void TTextBoxDataForm::BackgroundCBClick()
 void TTextBoxDataForm::WriteBack()
 {
     Box->SetName(NameEdit->text().toStdString());
-    Box->Lines = LinesOf(Memo);
-    Box->UpdateBoxSize();
+    Box->SetLines(LinesOf(Memo));
 }
 
 void TTextBoxDataForm::UndoLiveEdits()

@@ -68,6 +68,7 @@ void TPropertyDialog::Watch(TMapObject* object)
             if (image->Take(*project)) {
                 UnchangedProject = project;
                 OpeningImage = std::move(image);
+                qApp->installEventFilter(this);
             }
         }
     }
@@ -168,8 +169,10 @@ void TPropertyDialog::done(int result)
         }
     }
     // Asked no more: a client's run while the dialog object outlives its close costs no image.
-    if (OpeningImage != nullptr)
+    if (OpeningImage != nullptr) {
         OpeningImage->Close();
+        qApp->removeEventFilter(this);
+    }
     LastPositions()[FormName] = pos();
     QDialog::done(result);
     Closing = false;
@@ -225,6 +228,23 @@ QHBoxLayout* TPropertyDialog::MakeButtonRow(bool withCancel, const QString& okTe
             button->setDefault(false);
         }
     return row;
+}
+
+bool TPropertyDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+        TComparableSnapshot::UserActs();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPropertyDialog::showEvent(QShowEvent* event)

@@ -78,6 +78,9 @@ protected:
                                const char* okName = "OKButton");
 
     void showEvent(QShowEvent* event) override;
+    // A key or a mouse button about to reach any window while the project's image is open: what a run
+    // changed until now is the run's, before the person's act changes anything.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPushButton* HB = nullptr;
     QPushButton* CancelButton = nullptr;

@@ -9,6 +9,7 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/Prompter.h"
+#include "project/TSession.h"
 #include "sensors/TSensor.h"
 #include "sensors/TSensorPlatformInterface.h"
 
@@ -220,6 +221,7 @@ TRealTimeAutoServerForm::TRealTimeAutoServerForm(QWidget* parent, TRealTimeAutom
     FillTrees();
     ModeClicked();
     UpdateButtons();
+    OpeningNameFile = CFNE->text();
 }
 
 QWidget* TRealTimeAutoServerForm::MakeChannelsGroup()
@@ -405,6 +407,10 @@ void TRealTimeAutoServerForm::FillTrees()
     SetExpanded(ServerTreeView, ServerExpandButton, ConnectionsExpanded);
     FillDataTree();
     SelectFirstNodes();
+    for (int k = 0; k < ServerModel->rowCount(); ++k) {
+        OpeningNames.push_back(NamesModel->item(k)->text());
+        OpeningConnections.push_back(ChannelConnections(k));
+    }
 }
 
 void TRealTimeAutoServerForm::FillDataTree()
@@ -830,39 +836,58 @@ void TRealTimeAutoServerForm::WriteBack()
         Server->SetEnabled(EnabledCB->currentIndex() != 0);
         Server->SetDialogPage(ServerPageControl->currentIndex() == 1 ? 1 : 0);
         Server->SetNamedInFile(FRB->isChecked());
-        Server->SetNameFile(CFNE->text().toStdString());
+        // The field shows the name trimmed, and empty while the channels are unnamed: the stored name is
+        // rewritten only when the person changed what the field showed.
+        if (CFNE->text() != OpeningNameFile)
+            Server->SetNameFile(CFNE->text().toStdString());
     } catch (const std::exception&) {
         CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK,
                                      Prompter::Icon::None);
         return;
     }
-    QStringList dropped;
+    TRealTimeAutomationServer::TChannelEdit edit;
+    const int count = ServerModel->rowCount();
+    const int opened = static_cast<int>(OpeningConnections.size());
+    if (count != opened)
+        edit.Count = count;
+    for (int k = 0; k < count && k < NamesModel->rowCount(); ++k)
+        if (k >= OpeningNames.size() || NamesModel->item(k)->text() != OpeningNames.at(k))
+            edit.Names.emplace_back(k, NamesModel->item(k)->text().toStdString());
+    const auto holds = [](const std::vector<TDataChannel*>& channels, const TDataChannel* channel) {
+        return std::find(channels.begin(), channels.end(), channel) != channels.end();
+    };
+    for (int k = 0; k < std::max(count, opened); ++k) {
+        const std::vector<TDataChannel*> before =
+            k < opened ? OpeningConnections[static_cast<std::size_t>(k)] : std::vector<TDataChannel*>{};
+        const std::vector<TDataChannel*> after = k < count ? ChannelConnections(k) : std::vector<TDataChannel*>{};
+        for (TDataChannel* channel : before)
+            if (!holds(after, channel))
+                edit.Cut.emplace_back(k, channel);
+        for (TDataChannel* channel : after)
+            if (!holds(before, channel))
+                edit.Made.emplace_back(k, channel);
+    }
+    std::vector<std::pair<int32_t, TDataChannel*>> notMade;
     try {
-        const int count = ServerModel->rowCount();
-        std::vector<std::vector<TDataChannel*>> targets;
-        for (int k = 0; k < count; ++k)
-            targets.push_back(ChannelConnections(k));
-        Server->ApplyConnections(targets, count);
-        // The server changes its count only while the simulation is at rest: what it cannot hold is named.
-        const int held = Server->RealTimeGetChannelCount();
-        for (int k = held; k < count; ++k)
-            for (const TDataChannel* channel : targets[static_cast<std::size_t>(k)])
-                dropped.push_back(Number(k) + QStringLiteral(": ") + Text(channel));
-        std::vector<std::string> names;
-        for (int k = 0; k < held; ++k)
-            names.push_back(k < NamesModel->rowCount() ? NamesModel->item(k)->text().toStdString()
-                                                       : (Number(k) + QStringLiteral(": ")).toStdString() + Server->RealTimeGetChannelName(k));
-        Server->SetChannelNames(names);
+        notMade = Server->ApplyChannelEdit(edit);
     } catch (const std::exception&) {
         CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK,
                                      Prompter::Icon::None);
         return;
     }
-    if (!dropped.isEmpty())
-        CurrentPrompter().MessageBox(
-            "The number of channels can change only while the simulation is at rest; these connections were "
-            "not made:\n" + dropped.join(QLatin1Char('\n')).toStdString(),
-            PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+    if (notMade.empty())
+        return;
+    QStringList dropped;
+    for (const auto& [k, channel] : notMade)
+        dropped.push_back(Number(k) + QStringLiteral(": ") + Text(channel));
+    // The server changes its count only while the simulation is at rest; at rest, a client took the
+    // channel away while the dialog was open.
+    const std::string why = Session().Project.SimulationAtRest
+        ? "A client changed the number of channels while this dialog was open; these connections were not made:\n"
+        : "The number of channels can change only while the simulation is at rest; these connections were not "
+          "made:\n";
+    CurrentPrompter().MessageBox(why + dropped.join(QLatin1Char('\n')).toStdString(), PlainMessageCaption,
+                                 Prompter::Buttons::OK, Prompter::Icon::None);
 }
 
 bool ShowRealTimeAutoServerForm(TMapObject& object, bool)

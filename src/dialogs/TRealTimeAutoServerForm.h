@@ -4,11 +4,13 @@
 // Three trees work on copies: the connections (one root per server channel, a "[multiple connections]"
 // root with one child per connection), the channel names (node i is channel i) and the map data still
 // free to connect. A receiving channel stands in the connections tree or under its object in the data
-// tree, never in both. Nothing reaches the server before OK.
+// tree, never in both. Nothing reaches the server before OK, and OK gives it only what the person changed
+// (the count, each name, each connection): a client may change the server while the dialog is open.
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TPropertyDialog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -146,6 +148,11 @@ private:
     QStandardItem* ServerNode(const QModelIndex& index) const;
 
     TRealTimeAutomationServer* Server;
+    // The channels as the dialog showed them at opening (names by their entries): OK gives the server
+    // only what differs from them, so that what a client changed meanwhile stays.
+    QStringList OpeningNames;
+    QString OpeningNameFile;
+    std::vector<std::vector<TDataChannel*>> OpeningConnections;
     bool ConnectionsExpanded = true;
     bool DataExpanded = false;
 };

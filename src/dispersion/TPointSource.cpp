@@ -856,8 +856,12 @@ void TPointSource::SetGroupSolution(int group, double rate)
 
 void TPointSource::SetPosition(double x, double y)
 {
+    // Only a move sends the source's particles elsewhere: put at the place it stands (a dialog's Cancel),
+    // it keeps what the forward model tracked there.
+    const TDoublePoint before = GetMapPosition();
     TRotatableMapObject::SetPosition(x, y);
-    Tracked = 0;
+    if (GetMapPosition().x != before.x || GetMapPosition().y != before.y)
+        Tracked = 0;
 }
 
 void TPointSource::SetEnabled(bool enabled)
@@ -880,8 +884,9 @@ void TPointSource::SetGivenMode(uint8_t mode)
         RemoveFrom(mode != 0 ? state.GivenPointSources : state.UnknownPointSources, this);
         AddOnce(mode != 0 ? state.UnknownPointSources : state.GivenPointSources, this);
     }
+    const uint8_t before = GivenMode;
     TRotatableMapObject::SetGivenMode(mode);
-    if (GivenMode != 0)
+    if (GivenMode != before && GivenMode != 0)
         Tracked = 0;
     CheckZeroRates();
 }

@@ -217,6 +217,8 @@ TConnector::TConnector(TProject* project, TProjectStream& stream) : TMoveableMap
 
 TConnector::~TConnector()
 {
+    // A dialog open may give the cable back at Cancel.
+    TCableRoutes::BeforeDeleting(*this);
     if (Sender != nullptr)
         Sender->DetachConnector(this);
     if (Receiver != nullptr)
@@ -413,8 +415,13 @@ void TConnector::FinishLegacyRead(TLegacyStream& legacy, int version)
 
 void TConnector::ResolveLinks()
 {
-    Sender = FindDataChannelById(SenderId);
-    Receiver = FindDataChannelById(ReceiverId);
+    AttachTo(FindDataChannelById(SenderId), FindDataChannelById(ReceiverId));
+}
+
+void TConnector::AttachTo(TDataChannel* sender, TDataChannel* receiver)
+{
+    Sender = sender;
+    Receiver = receiver;
     if (Sender != nullptr)
         Sender->AttachOutputConnector(this);
     if (Receiver != nullptr)

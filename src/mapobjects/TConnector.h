@@ -78,6 +78,9 @@ public:
     void Write(TProjectStream& stream) const override;
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
+    // Joins the cable read from a record to its two channels found by the caller (a logger's column
+    // taken off its bus waits for its source to come back).
+    void AttachTo(TDataChannel* sender, TDataChannel* receiver);
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
     friend TChangeInterest HeardChangesOf<TConnector>();

@@ -275,6 +275,9 @@ void TDataChannel::SetOwner(TMapObject* owner, int index)
 
 bool TDataChannel::WriteValue(const std::string& text)
 {
+    // A value the run brings changes what the owner holds: a dialog open meanwhile takes it for the run's.
+    if (TChangeJournal::FollowsRun())
+        TChangeJournal::NoteObject(Owner);
     if (Mode == ChannelMode::Input || Mode == ChannelMode::GivenOrCalculated) {
         const TNumberReading number = Numeric ? ReadNumber(text) : TNumberReading{};
         if (Numeric && !number) {

@@ -284,6 +284,12 @@ void TMapObject::AddLoadedToProject()
 TMapObject::TBusy::TBusy(TMapObject& object) : Object(object)
 {
     ++Object.BusyDepth;
+    // What a run's work goes through may change what the object saves: a dialog open meanwhile takes it
+    // for the run's.
+    if (TChangeJournal::FollowsRun() && Object.RunTouch != TChangeJournal::RunTouchGeneration()) {
+        Object.RunTouch = TChangeJournal::RunTouchGeneration();
+        TChangeJournal::NoteRunTouched(&Object);
+    }
 }
 
 TMapObject::TBusy::~TBusy()

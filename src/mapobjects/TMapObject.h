@@ -332,6 +332,8 @@ private:
     int BusyDepth = 0;
     bool DeletionPending = false;
     bool DeletionForced = false;
+    // The journal's generation in which the run's work last went through the object (ComparisonWriting.h).
+    uint64_t RunTouch = 0;
 };
 
 // The popup captions of the root.

@@ -173,6 +173,9 @@ void TNPointMapObject::SetNodes(const std::vector<TDoublePoint>& points)
 {
     if (points.empty())
         return; // a chain has at least one node
+    // The nodes where they are: nothing moves.
+    if (points == ExactNodes)
+        return;
     ExactNodes = points;
     PreviousNodes = points;
     ReferenceNodes = points;

@@ -145,9 +145,20 @@ int TTextBox::LineHeight() const
     return MeasureTextHeight(Font, LineSample, MeasuringDevice());
 }
 
+void TTextBox::SetLines(const std::vector<std::string>& lines)
+{
+    if (lines == Lines)
+        return;
+    Lines = lines;
+    UpdateBoxSize();
+    MarkChanged(BoxChanged, true);
+}
+
 void TTextBox::UpdateBoxSize()
 {
     const int oldWidth = Width;
+    const int oldHeight = Height;
+    const TPoint oldPosition = Position;
     const QImage* device = MeasuringDevice();
     int w = 0;
     for (const std::string& line : Lines)
@@ -161,7 +172,11 @@ void TTextBox::UpdateBoxSize()
     else if (Alignment == AlignRight)
         Position.x += oldWidth - Width;
     UpdateScreenPosition();
-    MarkChanged(ChangeCode::Moved, true);
+    // A box that keeps its size and place has not moved.
+    if (Width != oldWidth || Height != oldHeight || Position != oldPosition)
+        MarkChanged(ChangeCode::Moved, true);
+    else if (Project != nullptr && Project->NotifyChanges)
+        Project->PostMessage(WM_USER_REPAINT);
 }
 
 void TTextBox::SetBorder(bool show)

@@ -38,6 +38,8 @@ public:
     void SetBackgroundColor(const QColor& color);
     void SetBorderColor(const QColor& color);
     // Width and Height from the lines and the font; the box moves by its alignment.
+    // New lines of text: the box fits them and the change is noted; the same lines change nothing.
+    void SetLines(const std::vector<std::string>& lines);
     void UpdateBoxSize();
     // The height of one line in the box's font.
     int LineHeight() const;

@@ -147,7 +147,12 @@ void TSectionPlatform::SetEndHeightInUnits(double value)
 
 void TSectionPlatform::SetVerticalSpacingInUnits(double value)
 {
-    EndHeight = StartHeight + (YSubdivisions - 1) * value * HeightUnitFactor();
+    // The spacing shown is worked out from the heights: given back unchanged, it leaves the top height
+    // as it is rather than worked out again to the last bit.
+    const double end = StartHeight + (YSubdivisions - 1) * value * HeightUnitFactor();
+    if (std::fabs(end - EndHeight) <= 1e-12 * std::max(1.0, std::fabs(EndHeight)))
+        return;
+    EndHeight = end;
     DistributeHeights();
     ComputeCellGeometry();
     MarkChanged(HeightChanged, true);

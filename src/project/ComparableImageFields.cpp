@@ -3,7 +3,6 @@
 #include "mapobjects/TProjectStream.h"
 
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -61,12 +60,6 @@ bool SameLayout(const TImageField& a, const TImageField& b)
     return a.Object == b.Object && a.Kind == b.Kind && a.Key == b.Key;
 }
 
-// One object's bytes of an image.
-std::string_view ObjectBytes(const TComparableObjects& objects, const std::string& joined, std::size_t index)
-{
-    return std::string_view(joined).substr(objects.Starts[index], objects.Starts[index + 1] - objects.Starts[index]);
-}
-
 // The object's bytes in `base` with the fields that differ between `before` and `after` taken from
 // `after`; false when the three do not lay out their fields alike (objects within it included).
 bool PatchFields(std::string_view base, std::string_view before, std::string_view after, std::string& patched)
@@ -97,31 +90,40 @@ bool PatchFields(std::string_view base, std::string_view before, std::string_vie
     return true;
 }
 
-struct TKeyHash
+// Whether `now` holds `then` but in fields where `then` differs from `rest`, the three laid out alike.
+bool SameButForRunMade(std::string_view rest, const std::vector<TImageField>& restFields, std::string_view then,
+                       const std::vector<TImageField>& thenFields, std::string_view now,
+                       const std::vector<TImageField>& nowFields)
 {
-    std::size_t operator()(const TComparableKey& key) const
-    {
-        return std::hash<const void*>()(key.Object) ^ (std::hash<std::int32_t>()(key.Id) << 1);
+    if (restFields.size() != thenFields.size() || nowFields.size() != thenFields.size())
+        return false;
+    for (std::size_t i = 0; i < thenFields.size(); ++i) {
+        const TImageField& a = restFields[i];
+        const TImageField& b = thenFields[i];
+        const TImageField& c = nowFields[i];
+        if (!SameLayout(a, b) || !SameLayout(c, b))
+            return false;
+        if (DataOf(now, c) != DataOf(then, b) && DataOf(then, b) == DataOf(rest, a))
+            return false;
     }
-};
-
-using TKeyIndex = std::unordered_map<TComparableKey, std::size_t, TKeyHash>;
-
-TKeyIndex KeyIndexOf(const TComparableObjects& objects)
-{
-    TKeyIndex index;
-    index.reserve(objects.Keys.size());
-    for (std::size_t i = 0; i < objects.Keys.size(); ++i)
-        index.emplace(objects.Keys[i], i);
-    return index;
-}
-
-bool HoldsKeys(const TComparableObjects& objects)
-{
-    return !objects.Starts.empty() && objects.Starts.size() == objects.Keys.size() + 1;
+    return true;
 }
 
 } // namespace
+
+bool PatchedObjectFields(std::string_view base, std::string_view before, std::string_view after, std::string& patched)
+{
+    return PatchFields(base, before, after, patched);
+}
+
+bool SameObjectButForRunMadeFields(std::string_view rest, std::string_view then, std::string_view now)
+{
+    std::vector<TImageField> restFields;
+    std::vector<TImageField> thenFields;
+    std::vector<TImageField> nowFields;
+    return FieldsFrom(rest, 0, restFields) && FieldsFrom(then, 0, thenFields) && FieldsFrom(now, 0, nowFields) &&
+        SameButForRunMade(rest, restFields, then, thenFields, now, nowFields);
+}
 
 bool ImageFields(std::string_view bytes, std::vector<TImageField>& fields)
 {
@@ -139,86 +141,6 @@ bool SameButForRunMadeFields(const TProjectImage& rest, const TProjectImage& the
     std::vector<TImageField> restFields;
     std::vector<TImageField> thenFields;
     std::vector<TImageField> nowFields;
-    if (!ImageFields(restBytes, restFields) || !ImageFields(thenBytes, thenFields) || !ImageFields(nowBytes, nowFields) ||
-        restFields.size() != thenFields.size() || nowFields.size() != thenFields.size())
-        return false;
-    for (std::size_t i = 0; i < thenFields.size(); ++i) {
-        const TImageField& a = restFields[i];
-        const TImageField& b = thenFields[i];
-        const TImageField& c = nowFields[i];
-        if (!SameLayout(a, b) || !SameLayout(c, b))
-            return false;
-        if (DataOf(nowBytes, c) != DataOf(thenBytes, b) && DataOf(thenBytes, b) == DataOf(restBytes, a))
-            return false;
-    }
-    return true;
-}
-
-std::shared_ptr<const TComparableObjects> PatchedWithRun(const TComparableObjects& base, const TComparableObjects& before,
-                                                         const TComparableObjects& after)
-{
-    if (!HoldsKeys(base) || !HoldsKeys(before) || !HoldsKeys(after))
-        return nullptr;
-    const std::string baseBytes = base.Image.Joined();
-    const std::string beforeBytes = before.Image.Joined();
-    const std::string afterBytes = after.Image.Joined();
-    const TKeyIndex baseIndex = KeyIndexOf(base);
-    const TKeyIndex beforeIndex = KeyIndexOf(before);
-    const TKeyIndex afterIndex = KeyIndexOf(after);
-
-    // The objects the run made, each after the last object before it that the base holds (or first).
-    constexpr std::size_t First = static_cast<std::size_t>(-1);
-    std::unordered_map<std::size_t, std::vector<std::size_t>> made;
-    std::size_t anchor = First;
-    for (std::size_t i = 0; i < after.Keys.size(); ++i) {
-        const TComparableKey& key = after.Keys[i];
-        if (const auto held = baseIndex.find(key); held != baseIndex.end())
-            anchor = held->second;
-        else if (beforeIndex.find(key) == beforeIndex.end())
-            made[anchor].push_back(i);
-    }
-
-    auto patched = std::make_shared<TComparableObjects>();
-    std::ostream out(&patched->Image);
-    out.write(baseBytes.data(), static_cast<std::streamsize>(base.Starts[0]));
-    const auto append = [&](std::string_view bytes, const TComparableKey& key) {
-        patched->Starts.push_back(patched->Image.Size());
-        patched->Keys.push_back(key);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    };
-    const auto appendMade = [&](std::size_t at) {
-        if (const auto found = made.find(at); found != made.end())
-            for (const std::size_t i : found->second)
-                append(ObjectBytes(after, afterBytes, i), after.Keys[i]);
-    };
-    appendMade(First);
-    std::string fields;
-    for (std::size_t i = 0; i < base.Keys.size(); ++i) {
-        const TComparableKey& key = base.Keys[i];
-        const std::string_view held = ObjectBytes(base, baseBytes, i);
-        const auto wasBefore = beforeIndex.find(key);
-        const auto isAfter = afterIndex.find(key);
-        if (wasBefore == beforeIndex.end()) {
-            // Gone before the run began: the user's removal stands.
-            append(held, key);
-        } else if (isAfter == afterIndex.end()) {
-            // The run removed it.
-        } else {
-            const std::string_view then = ObjectBytes(before, beforeBytes, wasBefore->second);
-            const std::string_view now = ObjectBytes(after, afterBytes, isAfter->second);
-            if (then == now)
-                append(held, key);
-            else if (held == then)
-                append(now, key);
-            else if (PatchFields(held, then, now, fields))
-                append(fields, key);
-            else
-                append(held, key);
-        }
-        appendMade(i);
-    }
-    patched->Starts.push_back(patched->Image.Size());
-    if (!out)
-        return nullptr;
-    return patched;
+    return ImageFields(restBytes, restFields) && ImageFields(thenBytes, thenFields) && ImageFields(nowBytes, nowFields) &&
+        SameButForRunMade(restBytes, restFields, thenBytes, thenFields, nowBytes, nowFields);
 }

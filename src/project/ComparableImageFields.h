@@ -27,22 +27,17 @@ struct TImageField
 // image.
 bool ImageFields(std::string_view bytes, std::vector<TImageField>& fields);
 
+// One object's bytes `base` with the fields that differ between `before` and `after` (the same object at
+// two moments) taken from `after`; false when the three do not lay out their fields alike (objects within
+// it included).
+bool PatchedObjectFields(std::string_view base, std::string_view before, std::string_view after, std::string& patched);
+
+// Whether one object's bytes `now` hold those of `then` but in fields that a run changed: fields where `then`
+// differs from `rest`, the object's bytes before the run. The three must lay out their fields alike.
+bool SameObjectButForRunMadeFields(std::string_view rest, std::string_view then, std::string_view now);
+
 // Whether the objects' image `now` holds the bytes of `then` but in fields that a run changed: the fields
 // where `then` differs from `rest`, the image of the same unmodified project before the run. `then` is
 // the image a dialog took when it opened, `now` the one taken as it closes. The three must hold the same
 // objects with the same fields.
 bool SameButForRunMadeFields(const TProjectImage& rest, const TProjectImage& then, const TProjectImage& now);
-
-// The objects' image `base` with the change a run made from `before` to `after` (two images of the
-// project taken as the run began and when it ended), and the user's changes that `base` does not hold
-// left out still. `base` is the image a dialog took when it opened (with the runs that worked while it was
-// open already taken in); the user's live edits in the dialog since are what `before` holds beyond it:
-// - an object the run changed takes the run's bytes where `base` holds it as `before` did; where the user
-//   changed it too, it takes the fields the run changed, when the three lay out its fields alike, and is
-//   left as `base` holds it otherwise (so that the user's change is never taken for the run's);
-// - an object the run made joins after the object it followed, one the run removed leaves;
-// - everything else stays as `base` holds it: an object the user removed stays, one the user made stays
-//   out.
-// The images must hold the keys of their objects. Null when an image is not one of objects.
-std::shared_ptr<const TComparableObjects> PatchedWithRun(const TComparableObjects& base, const TComparableObjects& before,
-                                                         const TComparableObjects& after);

@@ -315,8 +315,10 @@ void TClock::BroadcastRunEvent(int code, int argument)
     // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
     // Only the objects whose class answers run events are walked: the root's answer does nothing.
     MapObjectList().ForEachHearingRunEvents([&](TMapObject* object) {
-        if (object->Enabled)
+        if (object->Enabled) {
+            const TMapObject::TBusy busy(*object);
             object->OnRunEvent(code, argument);
+        }
     });
 }
 

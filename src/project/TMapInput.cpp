@@ -85,6 +85,8 @@ void TMapInput::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     view.SetMapHints(false);
     view.HideHistoryPanel();
     Project.PointerPos = PressPos = PreviousPointerPos = TPoint{x, y};
+    if (button == TMouseButton::Left)
+        PointerLeftPress = false;
     ShapeCorner =
         TPoint{TruncToInt(x * static_cast<double>(Project.Zoom)), TruncToInt(y * static_cast<double>(Project.Zoom))};
     if (button == TMouseButton::Right) {
@@ -137,6 +139,8 @@ void TMapInput::MapMouseMove(intptr_t keys, int x, int y)
 {
     ShellView& view = CurrentShellView();
     Project.PointerPos = TPoint{x, y};
+    if (PointsDiffer(Project.PointerPos, PressPos))
+        PointerLeftPress = true;
     view.UpdateMagnifier(x, y);
     Project.UpdatePointerStatus(true);
     if (!Session().Project.SimulationAtRest)

@@ -67,6 +67,9 @@ public:
     TPoint PreviousPointerPos;
     TPoint PressPos;
     TPoint ShapeCorner; // control pixels
+    // Whether the pointer has left the point of the last left press: until it has, a move with the button
+    // held drags nothing (a person's click or double click often carries such moves).
+    bool PointerLeftPress = false;
 
 private:
     void CancelPointInput();

@@ -596,6 +596,10 @@ void TProject::WndProc(TMessage& message)
                 HoverObject != nullptr && (MapSurface == nullptr || HoverObject != &MapSurface->AsMapObject());
             CurrentShellView().SetMapCursor(onObject ? MapCursor::HandPoint : MapCursor::Default);
         }
+        // Held on the point of its press, the button drags nothing: a click that carries moves of no
+        // pixel leaves every object where it stands.
+        if ((message.WParam & MK_LBUTTON) != 0 && !MapInput.PointerLeftPress)
+            return;
         if (!LockPositions)
             BroadcastMessage(message);
         else if (RotationPoint != nullptr)

@@ -296,6 +296,30 @@ std::vector<TComparableSnapshot*>& OpenSnapshots()
     return open;
 }
 
+TComparableKey KeyOf(const TMapObject& object)
+{
+    return {&object, object.ObjectId};
+}
+
+// The listed object at the address, alive and not on its way out, or null. The address is only looked
+// up: it may be of an object that is gone.
+const TMapObject* LiveObject(const void* address)
+{
+    const auto* object = static_cast<const TMapObject*>(address);
+    if (address == nullptr || !MapObjectList().Contains(object) || object->BeingDestroyed ||
+        object->IsDeletionPending())
+        return nullptr;
+    return object;
+}
+
+// One object's bytes of an image.
+std::string ObjectBytesAt(const TComparableObjects& objects, std::size_t index)
+{
+    std::string bytes;
+    objects.Image.CopyBytes(objects.Starts[index], objects.Starts[index + 1] - objects.Starts[index], bytes);
+    return bytes;
+}
+
 } // namespace
 
 void KeepRestImage(TProject& project)
@@ -318,40 +342,82 @@ TComparableSnapshot::~TComparableSnapshot()
 
 void TComparableSnapshot::Open()
 {
-    if (!Registered)
+    if (!Registered) {
         OpenSnapshots().push_back(this);
+        TChangeJournal::Watch();
+    }
     Registered = true;
 }
 
 void TComparableSnapshot::Close()
 {
-    if (Registered)
+    if (Registered) {
         std::erase(OpenSnapshots(), this);
+        TChangeJournal::Unwatch();
+    }
     Registered = false;
-    BeforeRunObjects.reset();
+    RunPending = false;
+    BeforeRun.clear();
 }
 
 std::shared_ptr<const TComparableObjects> TComparableSnapshot::OpenObjectsOf(const TProject& project)
 {
     for (const TComparableSnapshot* snapshot : OpenSnapshots())
         if (snapshot->Project == &project && !snapshot->RunUnknown && snapshot->Objects != nullptr)
-            return snapshot->Objects;
+            return snapshot->BaseObjects();
     return nullptr;
 }
 
 void TComparableSnapshot::RunWorkBegins()
 {
+    // Objects changed between two pieces of run work with no key or button pressed (what the window does
+    // for a run between its pieces of work) begin the run's next stretch: what the run did up to now is
+    // taken as the run's, and the objects changed meanwhile are imaged as the run work begins.
+    const std::uint64_t betweenWork = TChangeJournal::LastUserChange();
+    for (const TComparableSnapshot* snapshot : OpenSnapshots())
+        if (snapshot->RunPending && betweenWork > snapshot->RunPendingSince) {
+            AbsorbRunWork();
+            break;
+        }
     for (TComparableSnapshot* snapshot : OpenSnapshots())
-        snapshot->BeforeRun();
+        if (!snapshot->RunPending)
+            snapshot->BeginRunWork();
 }
 
 void TComparableSnapshot::RunWorkEnded()
 {
-    for (TComparableSnapshot* snapshot : OpenSnapshots())
-        snapshot->AfterRun();
+    // Nothing yet: what the run changed is taken when the user is about to act, or at the close.
 }
 
-void TComparableSnapshot::BeforeRun()
+void TComparableSnapshot::UserActs()
+{
+    // What is done while run work is on the stack is the run's, as everything done then.
+    if (TChangeJournal::RunAtWork())
+        return;
+    for (const TComparableSnapshot* snapshot : OpenSnapshots())
+        if (snapshot->RunPending) {
+            AbsorbRunWork();
+            return;
+        }
+}
+
+void TComparableSnapshot::AbsorbRunWork()
+{
+    bool structureChanged = false;
+    const std::vector<const void*> addresses = TChangeJournal::TakeRunTouched(structureChanged);
+    std::vector<const TMapObject*> touched;
+    touched.reserve(addresses.size());
+    std::unordered_set<const void*> seen;
+    for (const void* address : addresses)
+        if (seen.insert(address).second)
+            if (const TMapObject* object = LiveObject(address))
+                touched.push_back(object);
+    for (TComparableSnapshot* snapshot : OpenSnapshots())
+        if (snapshot->RunPending)
+            snapshot->Absorb(touched, structureChanged);
+}
+
+void TComparableSnapshot::BeginRunWork()
 {
     if (RunUnknown || Project == nullptr || Objects == nullptr)
         return;
@@ -360,50 +426,161 @@ void TComparableSnapshot::BeforeRun()
         RunUnknown = true;
         return;
     }
+    RunPending = RunWorked = true;
+    RunPendingSince = ProjectChangeStamp();
+    BeforeRun.clear();
     try {
-        BeforeRunObjects = CurrentComparableObjects(*Project);
-        RunUnknown = BeforeRunObjects == nullptr || !ComparableHeaderBytes(*Project, BeforeRunHeader);
+        RunUnknown = !ComparableHeaderBytes(*Project, BeforeRunHeader);
+        for (const TMapObject* object : UserObjects()) {
+            std::string bytes;
+            if (RunUnknown || !ComparableObjectBytes(*Project, *object, bytes)) {
+                RunUnknown = true;
+                return;
+            }
+            BeforeRun[KeyOf(*object)] = std::move(bytes);
+        }
     } catch (const std::exception&) {
         RunUnknown = true;
     }
 }
 
-void TComparableSnapshot::AfterRun()
+void TComparableSnapshot::IndexOpening() const
 {
-    // A snapshot taken while the run worked saw no beginning.
-    if (RunUnknown || BeforeRunObjects == nullptr)
+    if (!OpeningIndex.empty() || Objects == nullptr)
         return;
-    const std::shared_ptr<const TComparableObjects> before = std::move(BeforeRunObjects);
-    BeforeRunObjects.reset();
+    OpeningIndex.reserve(Objects->Keys.size());
+    for (std::size_t i = 0; i < Objects->Keys.size(); ++i)
+        OpeningIndex.emplace(Objects->Keys[i], i);
+}
+
+void TComparableSnapshot::Absorb(const std::vector<const TMapObject*>& touched, bool structureChanged)
+{
+    RunPending = false;
+    if (RunUnknown)
+        return;
+    IndexOpening();
     try {
-        const std::shared_ptr<const TComparableObjects> after = CurrentComparableObjects(*Project);
-        std::string afterHeader;
-        if (after == nullptr || !ComparableHeaderBytes(*Project, afterHeader)) {
+        std::string header;
+        if (!ComparableHeaderBytes(*Project, header)) {
             RunUnknown = true;
             return;
         }
         // A header the user changed stays his; otherwise it is the run's.
         if (Header == BeforeRunHeader)
-            Header = std::move(afterHeader);
-        if (before->Image.SameBytes(Objects->Image)) {
-            // The objects held no change of the user's as the run began: they are the run's now, an image
-            // the project has at this stamp.
-            Objects = after;
-            Patched = false;
-            Stamp = ProjectChangeStamp();
-            Structure = TChangeJournal::StructureStamp();
-            return;
+            Header = std::move(header);
+        std::string bytes;
+        if (structureChanged) {
+            // The run made or removed objects. When the user's list changed too, nothing tells whose
+            // each change is.
+            if (TChangeJournal::UserStructureStamp() > Stamp) {
+                RunUnknown = true;
+                return;
+            }
+            std::unordered_set<TComparableKey, TComparableKeyHash> listed;
+            for (const TMapObject* object : MapObjectList().Items()) {
+                const TComparableKey key = KeyOf(*object);
+                listed.insert(key);
+                if (!OpeningIndex.contains(key) && !RunMade.contains(key)) {
+                    if (!ComparableObjectBytes(*Project, *object, bytes)) {
+                        RunUnknown = true;
+                        return;
+                    }
+                    RunMade[key] = bytes;
+                }
+            }
+            for (const auto& [key, index] : OpeningIndex)
+                if (!listed.contains(key))
+                    RunRemoved.insert(key);
+            std::erase_if(RunMade, [&listed](const auto& made) { return !listed.contains(made.first); });
         }
-        const std::shared_ptr<const TComparableObjects> patched = PatchedWithRun(*Objects, *before, *after);
-        if (patched == nullptr) {
-            RunUnknown = true;
-            return;
+        // The user's objects imaged as the run work began are looked at whether the journal saw the run go
+        // through them or not (a value a cable brought in).
+        std::vector<const TMapObject*> candidates = touched;
+        for (const TMapObject* object : UserObjects())
+            if (BeforeRun.contains(KeyOf(*object)) && std::find(touched.begin(), touched.end(), object) == touched.end())
+                candidates.push_back(object);
+        std::string base;
+        std::string patched;
+        for (const TMapObject* object : candidates) {
+            const TComparableKey key = KeyOf(*object);
+            if (!BaseBytes(key, base))
+                continue;
+            if (!ComparableObjectBytes(*Project, *object, bytes)) {
+                RunUnknown = true;
+                return;
+            }
+            if (const auto before = BeforeRun.find(key); before != BeforeRun.end() && before->second != base) {
+                // The user changed it too: only the fields the run changed become the run's.
+                if (bytes != before->second && PatchedObjectFields(base, before->second, bytes, patched))
+                    RunMade[key] = patched;
+            } else if (bytes != base) {
+                RunMade[key] = bytes;
+            }
         }
-        Objects = patched;
-        Patched = true;
     } catch (const std::exception&) {
         RunUnknown = true;
     }
+    BeforeRun.clear();
+}
+
+bool TComparableSnapshot::BaseBytes(const TComparableKey& key, std::string& bytes) const
+{
+    if (const auto made = RunMade.find(key); made != RunMade.end()) {
+        bytes = made->second;
+        return true;
+    }
+    const auto found = OpeningIndex.find(key);
+    if (found == OpeningIndex.end() || RunRemoved.contains(key))
+        return false;
+    bytes = ObjectBytesAt(*Objects, found->second);
+    return true;
+}
+
+std::shared_ptr<const TComparableObjects> TComparableSnapshot::BaseObjects() const
+{
+    if (!RunWorked)
+        return Objects;
+    IndexOpening();
+    // The opening's objects in their order with the run's bytes, then those the run made.
+    auto base = std::make_shared<TComparableObjects>();
+    std::ostream out(&base->Image);
+    std::string head;
+    Objects->Image.CopyBytes(0, Objects->Starts.empty() ? 0 : Objects->Starts[0], head);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    const auto append = [&](const TComparableKey& key, const std::string& bytes) {
+        base->Starts.push_back(base->Image.Size());
+        base->Keys.push_back(key);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < Objects->Keys.size(); ++i)
+        if (BaseBytes(Objects->Keys[i], bytes))
+            append(Objects->Keys[i], bytes);
+    for (const auto& [key, made] : RunMade)
+        if (!OpeningIndex.contains(key))
+            append(key, made);
+    base->Starts.push_back(base->Image.Size());
+    return out ? base : nullptr;
+}
+
+std::vector<const TMapObject*> TComparableSnapshot::UserObjects() const
+{
+    std::vector<const TMapObject*> objects;
+    std::unordered_set<const void*> seen;
+    const auto add = [&](const void* address) {
+        if (address == nullptr || !seen.insert(address).second)
+            return;
+        if (const TMapObject* object = LiveObject(address))
+            objects.push_back(object);
+    };
+    for (const TMapObject* object : Watched)
+        add(object);
+    for (const TMapObject* own : {static_cast<const TMapObject*>(Project->RotationPoint),
+                                  static_cast<const TMapObject*>(Project->MapGrid),
+                                  static_cast<const TMapObject*>(Project->Compass)})
+        add(own);
+    TChangeJournal::ForEachUserNoteSince(Stamp, add);
+    return objects;
 }
 
 bool TComparableSnapshot::Take(TProject& project)
@@ -412,13 +589,23 @@ bool TComparableSnapshot::Take(TProject& project)
     Project = &project;
     Watched.clear();
     Current.reset();
-    BeforeRunObjects.reset();
-    Patched = RunUnknown = false;
+    BeforeRun.clear();
+    RunMade.clear();
+    RunRemoved.clear();
+    OpeningIndex.clear();
+    RunWorked = RunUnknown = false;
     Stamp = ProjectChangeStamp();
     Structure = TChangeJournal::StructureStamp();
+    // Taken while run work is on the stack: what it does from here on is the run's.
+    RunPending = TChangeJournal::RunAtWork();
+    RunWorked = RunPending;
+    RunPendingSince = Stamp;
     Objects = CurrentComparableObjects(project);
     Rest = project.RestObjectsImage;
-    return Objects != nullptr && ComparableHeaderBytes(project, Header);
+    if (Objects == nullptr || !ComparableHeaderBytes(project, Header))
+        return false;
+    BeforeRunHeader = Header;
+    return true;
 }
 
 void TComparableSnapshot::Watch(const TMapObject& object)
@@ -426,14 +613,42 @@ void TComparableSnapshot::Watch(const TMapObject& object)
     Watched.push_back(&object);
 }
 
-bool TComparableSnapshot::SameObjects(const TComparableObjects& now) const
+bool TComparableSnapshot::SameObjects(const TComparableObjects& now, const TComparableObjects& base) const
 {
-    if (now.Image.SameBytes(Objects->Image))
+    if (now.Image.SameBytes(base.Image))
         return true;
     // After a run the objects may differ from the opening in what the run had made and the dialog's
     // edits reset (a result, the model's run state): no change of the user's.
-    return Rest != nullptr && !Rest->Image.SameBytes(Objects->Image) &&
-        SameButForRunMadeFields(Rest->Image, Objects->Image, now.Image);
+    return Rest != nullptr && !Rest->Image.SameBytes(base.Image) && SameButForRunMadeFields(Rest->Image, base.Image, now.Image);
+}
+
+bool TComparableSnapshot::SameUserObjects() const
+{
+    std::unordered_map<TComparableKey, std::size_t, TComparableKeyHash> restIndex;
+    std::string now;
+    std::string base;
+    for (const TMapObject* object : UserObjects()) {
+        const TComparableKey key = KeyOf(*object);
+        if (!BaseBytes(key, base))
+            return false; // one the user made
+        if (!ComparableObjectBytes(*Project, *object, now))
+            return false;
+        if (now == base)
+            continue;
+        // What the run before the dialog had made and the dialog's edits reset is no change of the user's.
+        if (Rest == nullptr)
+            return false;
+        if (restIndex.empty())
+            for (std::size_t i = 0; i < Rest->Keys.size(); ++i)
+                restIndex.emplace(Rest->Keys[i], i);
+        const auto rest = restIndex.find(key);
+        if (rest == restIndex.end())
+            return false;
+        const std::string restBytes = ObjectBytesAt(*Rest, rest->second);
+        if (restBytes == base || !SameObjectButForRunMadeFields(restBytes, base, now))
+            return false;
+    }
+    return true;
 }
 
 bool TComparableSnapshot::SameNow()
@@ -442,10 +657,23 @@ bool TComparableSnapshot::SameNow()
     Current.reset();
     if (Project == nullptr || Objects == nullptr || RunUnknown)
         return false;
+    if (RunPending)
+        AbsorbRunWork();
+    if (RunUnknown)
+        return false;
     std::string header;
     if (!ComparableHeaderBytes(*Project, header) || header != Header)
         return false;
-    if (!Patched && TChangeJournal::StructureStamp() == Structure) {
+    if (RunWorked) {
+        IndexOpening();
+        if (TChangeJournal::UserStructureStamp() <= Stamp)
+            return SameUserObjects();
+        // The user's list changed: the whole image, against the opening's with the run's change.
+        const std::shared_ptr<const TComparableObjects> base = BaseObjects();
+        const std::shared_ptr<const TComparableObjects> now = CurrentComparableObjects(*Project);
+        return base != nullptr && now != nullptr && SameObjects(*now, *base);
+    }
+    if (TChangeJournal::StructureStamp() == Structure) {
         // The list is as it was: only the journal's objects and the watched ones can differ, each from
         // its own bytes at the opening; and the project's pivot, grid and compass, which the turning and
         // placing dialogs set directly.
@@ -479,7 +707,7 @@ bool TComparableSnapshot::SameNow()
         }
     }
     const std::shared_ptr<const TComparableObjects> now = CurrentComparableObjects(*Project);
-    if (now == nullptr || !SameObjects(*now))
+    if (now == nullptr || !SameObjects(*now, *Objects))
         return false;
     Current = now;
     return true;
@@ -487,12 +715,12 @@ bool TComparableSnapshot::SameNow()
 
 void TComparableSnapshot::Resume()
 {
-    if (Project == nullptr || Current == nullptr)
+    if (Project == nullptr)
         return;
     // Clearing the mark moved the stamp, not the objects: the image SameNow found still holds them.
     bool touched = false;
     TChangeJournal::ForEachSince(CloseStamp, [&touched](const void*) { touched = true; });
-    if (!touched && TChangeJournal::StructureStamp() <= CloseStamp) {
+    if (Current != nullptr && !touched && TChangeJournal::StructureStamp() <= CloseStamp) {
         Project->KeptObjectsImage = Current;
         Project->KeptObjectsStamp = ProjectChangeStamp();
     }

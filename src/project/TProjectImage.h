@@ -19,6 +19,8 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,18 +36,38 @@ bool WriteComparableProjectImage(TProject& project, TProjectImage& image);
 
 struct TComparableObjects;
 
+// Which object a part of a comparable image holds: the object and its id (a later object may take the
+// address of one that is gone).
+struct TComparableKey
+{
+    const void* Object = nullptr;
+    std::int32_t Id = 0;
+    bool operator==(const TComparableKey&) const = default;
+};
+
+struct TComparableKeyHash
+{
+    std::size_t operator()(const TComparableKey& key) const
+    {
+        return std::hash<const void*>()(key.Object) ^ (std::hash<std::int32_t>()(key.Id) << 1);
+    }
+};
+
 // What a project would save at one moment (WriteComparableProjectImage), to tell later whether it would
 // save otherwise. The objects' part is nearly all of it: the project keeps the last one made and hands it
 // to the next snapshot while nothing changed (the change stamp of ComparisonWriting.h), and at the close
 // only the objects that may have changed since the snapshot (the change journal's, and the watched ones)
 // are written again, while nothing of unknown reach changed. Opening and closing a dialog then costs
 // nothing that grows with the objects it never touches; a change of unknown reach (an object added or
-// removed, a run) makes the whole image again.
+// removed) makes the whole image again.
 //
 // What a run changes while a snapshot is open (a client's call, a step it asked for: TRunAtWork) is no
-// change of the user's: the project is imaged as each piece of run work begins and ends, and the
-// snapshot takes the run's change as its own (PatchedWithRun), keeping what the user changed before it.
-// This costs a whole image per piece of run work, and only while a snapshot is open.
+// change of the user's, and costs the snapshot nothing while the run works: the journal lists what the
+// run's work went through, and the snapshot takes those objects' bytes as the run left them only when the
+// user is about to act again (UserActs: a key or a mouse button pressed) or at the close. An object the
+// user changed too takes only the fields the run changed, from its bytes as the run began; at the close
+// the objects the user changed are compared. So all the run's work between two acts of the user costs the
+// snapshot the objects it touched, once, and the objects the user changed, twice.
 class TComparableSnapshot
 {
 public:
@@ -58,8 +80,8 @@ public:
     // An object whose bytes are compared afresh whatever the journal says (a dialog may write into it
     // directly); it must be alive when SameNow is asked.
     void Watch(const TMapObject& object);
-    // Whether the project would save the same bytes now as when the snapshot was taken; false when a
-    // byte could not be written.
+    // Whether the project would save the same bytes now as when the snapshot was taken, but for what a run
+    // changed meanwhile; false when a byte could not be written.
     bool SameNow();
     // After SameNow found the same bytes and the mark was cleared: the project is unmodified as it was
     // at the snapshot, and keeps what it kept then.
@@ -67,21 +89,40 @@ public:
     // The snapshot is no longer asked: run work leaves it alone.
     void Close();
 
-    // The outermost run work begins and ends (TRunAtWork): every open snapshot takes the run's change.
+    // The outermost run work begins and ends (TRunAtWork).
     static void RunWorkBegins();
     static void RunWorkEnded();
+    // The user is about to act: every open snapshot takes what the run changed so far as the run's.
+    static void UserActs();
     // The objects of the first open snapshot of the project as the user left them before any run work
     // that is under way, or null when none is open.
     static std::shared_ptr<const TComparableObjects> OpenObjectsOf(const TProject& project);
 
 private:
-    bool SameObjects(const TComparableObjects& now) const;
-    void BeforeRun();
-    void AfterRun();
+    using TKeyedBytes = std::unordered_map<TComparableKey, std::string, TComparableKeyHash>;
+    // Takes what the run changed since its work began as the run's, into every open snapshot that saw it
+    // begin: an object the user changed before takes the fields the run changed, any other the bytes the
+    // run left it with.
+    static void AbsorbRunWork();
+    void Absorb(const std::vector<const TMapObject*>& touched, bool structureChanged);
+    void BeginRunWork();
+    void IndexOpening() const;
+    // The objects the user may have changed since the snapshot: the watched ones, the project's pivot,
+    // grid and compass (which the turning and placing dialogs set directly), and those the journal names.
+    std::vector<const TMapObject*> UserObjects() const;
+    // The bytes an object had at the snapshot with the run's change taken in; false when it had none.
+    bool BaseBytes(const TComparableKey& key, std::string& bytes) const;
+    // The objects' image at the snapshot with the run's change taken in.
+    std::shared_ptr<const TComparableObjects> BaseObjects() const;
+    bool SameObjects(const TComparableObjects& now, const TComparableObjects& base) const;
+    // The user's objects: each now as at the snapshot, but for what the run changed.
+    bool SameUserObjects() const;
     void Open();
     TProject* Project = nullptr;
     std::string Header;
     std::shared_ptr<const TComparableObjects> Objects;
+    // Where each object of the opening lies in it, made once run work was taken in.
+    mutable std::unordered_map<TComparableKey, std::size_t, TComparableKeyHash> OpeningIndex;
     // The objects' image before the project's last run (TProject::RestObjectsImage), if it ran.
     std::shared_ptr<const TComparableObjects> Rest;
     std::uint64_t Stamp = 0;
@@ -90,13 +131,18 @@ private:
     // What SameNow found: the image that holds the objects' bytes at CloseStamp.
     std::shared_ptr<const TComparableObjects> Current;
     std::uint64_t CloseStamp = 0;
-    // The project as the run work under way began.
-    std::shared_ptr<const TComparableObjects> BeforeRunObjects;
+    // What runs changed while the snapshot was open: the bytes they left an object with (and an object
+    // they made), the user's changes of it kept out, and the objects they removed.
+    bool RunWorked = false;
+    TKeyedBytes RunMade;
+    std::unordered_set<TComparableKey, TComparableKeyHash> RunRemoved;
+    // Run work still to be taken in, and the user's objects and the header as it began.
+    bool RunPending = false;
+    std::uint64_t RunPendingSince = 0;
+    TKeyedBytes BeforeRun;
     std::string BeforeRunHeader;
-    // Objects and Header hold what a run changed and the user's changes before it left out: no image the
-    // project had, so that SameNow compares the whole image.
-    bool Patched = false;
-    // An image of a run could not be made: nothing tells the run's change from the user's.
+    // An image of a run could not be made, or the run and the user both changed the list: nothing tells
+    // the run's change from the user's.
     bool RunUnknown = false;
     bool Registered = false;
 };
@@ -180,6 +226,22 @@ public:
         return true;
     }
 
+    // The `length` bytes from `offset` on, into `bytes`.
+    void CopyBytes(std::size_t offset, std::size_t length, std::string& bytes) const
+    {
+        bytes.clear();
+        if (offset > Size() || length > Size() - offset)
+            return;
+        bytes.reserve(length);
+        std::size_t done = 0;
+        while (done < length) {
+            const std::size_t at = offset + done;
+            const std::size_t part = std::min(length - done, BlockSize - at % BlockSize);
+            bytes.append(Blocks[at / BlockSize].get() + at % BlockSize, part);
+            done += part;
+        }
+    }
+
     std::string Joined() const
     {
         std::string bytes;
@@ -252,15 +314,6 @@ private:
 
     std::vector<TBlock> Blocks;
     std::size_t FullBytes = 0;
-};
-
-// Which object a part of a comparable image holds: the object and its id (a later object may take the
-// address of one that is gone).
-struct TComparableKey
-{
-    const void* Object = nullptr;
-    std::int32_t Id = 0;
-    bool operator==(const TComparableKey&) const = default;
 };
 
 // The objects' part of a comparable image, where each object's bytes begin in it (in list order, with

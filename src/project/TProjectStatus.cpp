@@ -1,5 +1,6 @@
 #include "project/TProjectStatus.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -79,7 +80,8 @@ void TProjectStatus::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
     stream.SetClassID(TProjectStatus::ClassID);
-    stream.WriteBool(0, SimulationReady);
+    // Whether the project can run is worked out afresh from its objects: no setting to compare.
+    stream.WriteBool(0, SimulationReady || TComparisonWriting::Active());
     stream.WriteInt32(1, ModelCount);
     stream.WriteString(2, Project != nullptr ? Project->VersionText : std::string());
     const uint32_t seed = Project != nullptr ? Project->GetRandomSeed() : 0;

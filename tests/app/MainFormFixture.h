@@ -216,7 +216,13 @@ protected:
         MoveTo(to, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
     }
-    void ClickMap(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Drag(at, at, modifiers); }
+    // A person's click: the pointer brought there, pressed and released.
+    void ClickMap(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        MoveTo(at);
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
     // A click, then the second press that the system reports as a double click.
     void DoubleClickMap(QPoint at)
     {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------------
-// SetValue: formatting, and the value that carries exactly what is shown
+// SetValue: formatting, and the value kept as set (a whole style keeps the whole number shown)
 
 struct TFormatCase
 {
@@ -174,27 +175,27 @@ TEST_F(TNumberEditTest, SetValueFormatsByStyleAndDigits)
         {"whole largest", style(esWhole), 2147483647, "2147483647", 2147483647},
         {"integer most negative", style(esInteger), -2147483647, "-2147483647", -2147483647},
         {"integer 1e9 digits", style(esInteger), -1000000001, "-1000000001", -1000000001},
-        {"min 2 max 3 decimals", digits(2, 3), 1.23456, "1.235", 1.235},
+        {"min 2 max 3 decimals", digits(2, 3), 1.23456, "1.235", 1.23456},
         {"min decimals pad zeros", digits(2, 3, true, false), 1.5, "1.50", 1.5},
         // Rounded from the decimal the double stands for, not from its binary expansion.
-        {"decimal tie rounds up", digits(2, 2), 2.675, "2.68", 2.68},
-        {"exact tie rounds up", digits(2, 2), 0.125, "0.13", 0.13},
-        {"negative exact tie", digits(2, 2), -0.125, "-0.13", -0.13},
+        {"decimal tie rounds up", digits(2, 2), 2.675, "2.68", 2.675},
+        {"exact tie rounds up", digits(2, 2), 0.125, "0.13", 0.125},
+        {"negative exact tie", digits(2, 2), -0.125, "-0.13", -0.125},
         // Only the max flag: MaxDigits - MinDigits optional decimals.
-        {"max flag alone", digits(2, 3, false, true), 1.23456, "1.2", 1.2},
-        {"small number plain under max 6", digits(2, 6), 0.0000123, "0.000012", 0.000012},
+        {"max flag alone", digits(2, 3, false, true), 1.23456, "1.2", 1.23456},
+        {"small number plain under max 6", digits(2, 6), 0.0000123, "0.000012", 0.0000123},
         {"small number exponent under max 3", digits(2, 3), 0.0000123, "1.23e-5", 1.23e-5},
         {"max flag alone exponent", digits(2, 3, false, true), 0.0009, "9e-4", 9e-4},
         {"log10 equal to max stays plain", digits(2, 3), 0.001, "0.001", 0.001},
         {"double small without flags", style(esDouble), 2.5e-7, "0.00000025", 2.5e-7},
-        {"double tiny shows 0", style(esDouble), 1e-15, "0", 0},
+        {"double tiny shows 0", style(esDouble), 1e-15, "0", 1e-15},
         {"double without binary noise", style(esDouble), 1234.5678, "1234.5678", 1234.5678},
-        {"double sum without binary noise", style(esDouble), 0.1 + 0.2, "0.3", 0.3},
-        {"double 14 decimals", style(esDouble), 1.234567890123456, "1.23456789012346", 1.23456789012346},
+        {"double sum without binary noise", style(esDouble), 0.1 + 0.2, "0.3", 0.1 + 0.2},
+        {"double 14 decimals", style(esDouble), 1.234567890123456, "1.23456789012346", 1.234567890123456},
         {"double from 1e8 exponent", style(esDouble), 1e8, "1.0e8", 1e8},
-        {"double keeps shown precision", style(esDouble), 123456789, "1.234568e8", 123456800},
-        {"double negative exponent form", style(esDouble), -123456789, "-1.234568e8", -123456800},
-        {"double mantissa carry", style(esDouble), 999999999.9, "1.0e9", 1e9},
+        {"double shows seven digits", style(esDouble), 123456789, "1.234568e8", 123456789},
+        {"double negative exponent form", style(esDouble), -123456789, "-1.234568e8", -123456789},
+        {"double mantissa carry", style(esDouble), 999999999.9, "1.0e9", 999999999.9},
         {"float large", style(esFloat), 1e30, "1.0e30", 1e30},
         {"positive double negative becomes 0", style(esPositiveDouble), -3, "0", 0},
         {"positive float", style(esPositiveFloat), 0.75, "0.75", 0.75},
@@ -230,6 +231,62 @@ TEST_F(TNumberEditTest, HalvesRoundAwayFromZeroAsInFiles)
         EXPECT_EQ(TNumberEdit::FormatPattern("0.00", value), FormatByPattern(value, "0.00"));
         EXPECT_EQ(FormatByPattern(value, "0.00"), text);
     }
+}
+
+// A value shown with fewer digits than it has (a pressure of 101305.994 Pa shown to one decimal): Enter,
+// leaving the edit or typing the same text commits it as it was set, so that nothing the person did not
+// edit is rounded; a text edited gives the number typed.
+TEST_F(TNumberEditTest, AValueWhoseTextIsNotEditedKeepsItsDigits)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TNumberEdit&)> Do;
+        double Value;
+    };
+    const TCase cases[] = {
+        {"nothing done", [](TNumberEdit&) {}, 101305.994},
+        {"Enter", [](TNumberEdit& edit) { PressEnter(edit); }, 101305.994},
+        {"left by Tab",
+         [](TNumberEdit& edit) {
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(&edit, &out);
+         },
+         101305.994},
+        {"the same text typed",
+         [](TNumberEdit& edit) {
+             edit.setText(QStringLiteral("101306.0"));
+             PressEnter(edit);
+         },
+         101305.994},
+        {"another text typed",
+         [](TNumberEdit& edit) {
+             edit.setText(QStringLiteral("101306"));
+             PressEnter(edit);
+         },
+         101306.0},
+        {"edited and typed back, then Enter",
+         [](TNumberEdit& edit) {
+             edit.setText(QStringLiteral("101307.0"));
+             PressEnter(edit);
+             edit.setText(QStringLiteral("101306.0"));
+             PressEnter(edit);
+         },
+         101306.0},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        TNumberEdit edit;
+        TConfig oneDecimal;
+        oneDecimal.HasMinDigits = oneDecimal.HasMaxDigits = true;
+        oneDecimal.MinDigits = oneDecimal.MaxDigits = 1;
+        Configure(edit, oneDecimal);
+        edit.SetValue(101305.994);
+        EXPECT_EQ(edit.text(), QStringLiteral("101306.0"));
+        tc.Do(edit);
+        EXPECT_EQ(edit.GetValue(), tc.Value);
+    }
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(TNumberEditTest, NewControlShowsZeroPointZero)

@@ -6,6 +6,7 @@
 #include "devices/TDeviceLists.h"
 #include "devices/TMultiMeter.h"
 #include "devices/TSignalGenerator.h"
+#include "dispersion/TPointSource.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKind.h"
@@ -221,8 +222,8 @@ TEST_F(TMultiMeterTest, TheMeterReadsItsSourceOnlyInTheOutputPassOfAStep)
     EXPECT_EQ(meter->DisplayedValue(), "3.5");
 }
 
-// What a run showed is over at Rewind, and a project opened again shows no value of the run before it
-// was saved; the next run shows its own.
+// What a run worked out (a generator's data) is over at Rewind, and a project opened again shows no value
+// of the run before it was saved; the next run shows its own.
 TEST_F(TMultiMeterTest, AfterRewindAndInAProjectOpenedAgainTheMeterShowsNoValueUntilARunGivesOne)
 {
     TSignalGenerator* generator = MakeThreeSteps();
@@ -246,6 +247,34 @@ TEST_F(TMultiMeterTest, AfterRewindAndInAProjectOpenedAgainTheMeterShowsNoValueU
     EXPECT_FALSE(Project->IsModified()) << "what the meter shows is no change of the user's";
     Run();
     EXPECT_EQ(reopened->DisplayedValue(), "2");
+}
+
+// A given value (a source's given emission rate) is no run's: the meter shows it as it stands before the
+// first run, after Rewind and in a project opened again alike.
+TEST_F(TMultiMeterTest, AGivenValueShowsAsItStandsBeforeAndAfterARunAndInAProjectOpenedAgain)
+{
+    MakeThreeSteps();
+    auto* source = new TPointSource(Project.get(), TPoint{300, 300}, uint8_t{0});
+    const int tracer = source->FirstActiveTracer();
+    source->SetEmissionRateInUnits(tracer, 0.25);
+    auto* meter = new TMultiMeter(Project.get(), TPoint{200, 200});
+    ASSERT_TRUE(meter->GetInputChannel()->ConnectFrom(source->GetDataBus().GetChannel(4 * tracer)));
+    const std::string given = meter->DisplayedValue();
+    EXPECT_EQ(given, "0.25") << "before the first run";
+    Project->RunOrStep(true);
+    ASSERT_EQ(Steps(), 1);
+    Project->RewindSimulation();
+    EXPECT_EQ(meter->DisplayedValue(), given) << "after Rewind";
+
+    const std::string path = PathOf("given.vsx");
+    ASSERT_TRUE(SaveProjectFile(*Project, path));
+    Project.reset();
+    Project = OpenProjectFile(path);
+    ASSERT_TRUE(Project != nullptr && Project->LoadOK);
+    auto* reopened = dynamic_cast<TMultiMeter*>(FindMapObjectOfKind(TKind::MultiMeter));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->DisplayedValue(), given) << "in the project opened again";
+    EXPECT_FALSE(Project->IsModified());
 }
 
 TEST_F(TMultiMeterTest, ARecordSurvivesInBothFileFormats)

@@ -13,6 +13,7 @@
 #include "mapobjects/TObjectList.h"
 #include "project/TClock.h"
 #include "project/TProjectFile.h"
+#include "SavedBytes.h"
 
 #include <QDir>
 
@@ -68,7 +69,7 @@ namespace {
 using cancel_after_run::MoveAndEscape;
 using cancel_after_run::TRunRow;
 
-class CancelAfterRunTest : public DialogFixture, public ::testing::WithParamInterface<TRunRow>
+class ForwardExampleDialogTest : public DialogFixture
 {
 protected:
     // The forward example written and opened as the user opens a saved project.
@@ -101,6 +102,9 @@ protected:
     }
     int Opened = 0;
 };
+
+class CancelAfterRunTest : public ForwardExampleDialogTest, public ::testing::WithParamInterface<TRunRow>
+{};
 
 TEST_P(CancelAfterRunTest, AfterARunAMovePutBackByEscapeLeavesTheProjectUnmodifiedAndAKeptChangeMarksIt)
 {
@@ -138,5 +142,35 @@ TEST_P(CancelAfterRunTest, AfterARunAMovePutBackByEscapeLeavesTheProjectUnmodifi
 INSTANTIATE_TEST_SUITE_P(RunSequences, CancelAfterRunTest,
                          ::testing::Values(TRunRow{"OneStep", 1}, TRunRow{"TwoSteps", 2}),
                          [](const ::testing::TestParamInfo<TRunRow>& row) { return std::string(row.param.Name); });
+
+// A step taken while the source's dialog is open tracks the source as the same step does with no dialog;
+// Cancel, which puts the source where it stands, leaves what the step made.
+TEST_F(ForwardExampleDialogTest, AStepWhileASourcesDialogIsOpenKeepsWhatItTrackedAfterCancel)
+{
+    // The step; the models' stamp of the time they ran (seconds of the clock) is no part of what it made.
+    const auto step = [this] {
+        Project->RunOrStep(true);
+        Project->ProcessMessages();
+        ASSERT_EQ(Project->Clock->StepsEnded, 1u) << "the step did not end";
+        for (TMapObject* object : MapObjectList().Items())
+            if (auto* model = dynamic_cast<TLSModel*>(object))
+                model->RunTickStamp = 0;
+    };
+    OpenForwardExample();
+    step();
+    const std::string expected = SavedBytes(*Project);
+    OpenForwardExample();
+    {
+        TPointSourceDataForm form(nullptr, cancel_after_run::FirstSource());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        step();
+        PressButton(&form, "CancelButton");
+    }
+    EXPECT_FALSE(Project->IsModified());
+    const std::string after = SavedBytes(*Project);
+    EXPECT_TRUE(after == expected) << "Cancel left the project otherwise than no dialog did "
+                                   << BytesDifference(expected, after);
+}
 
 } // namespace

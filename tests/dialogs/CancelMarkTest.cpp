@@ -4,6 +4,7 @@
 // Cancel, Escape or the close box leaves the project either saving the bytes it saved and unmodified,
 // or saving other bytes and modified: never a change kept with the mark cleared, which closing the
 // project would lose without a word.
+#include "DialogActs.h"
 #include "DialogFixtures.h"
 #include "SavedBytes.h"
 
@@ -64,99 +65,6 @@ void PlaceEveryKind(TProject& project)
     DrawShapesOfBothColourClasses(project);
 }
 
-// The object the kind's dialog opens on: the first of the kind; for a colour key, a shape of its colour.
-TMapObject* FirstOfKind(TKind kind)
-{
-    for (TMapObject* object : MapObjectList().Items()) {
-        if (object->IsDeletionPending() || object->BeingDestroyed)
-            continue;
-        if (auto* shape = dynamic_cast<TMapShape*>(object); shape != nullptr && shape->GetColorKey() != nullptr &&
-            shape->GetColorKey()->Kind == KindCode(kind))
-            return object;
-        if (object->Kind == KindCode(kind) && kind != TKind::SourceColor && kind != TKind::SurfaceColor)
-            return object;
-    }
-    return nullptr;
-}
-
-// Makes the page that holds the control the current one of every tab widget above it.
-void BringForward(QWidget* control, const QWidget* form)
-{
-    for (QWidget* widget = control; widget != nullptr && widget != form; widget = widget->parentWidget())
-        if (auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget()))
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                tabs->setCurrentWidget(widget);
-}
-
-bool HoldsPath(const QWidget* edit)
-{
-    return edit->property("VortisanPath").toBool();
-}
-
-// Changes one control as the user would: a number one more, committed with Enter; a text typed and
-// committed; the next item of a list; a box switched; a radio button chosen; a gas switched.
-void ChangeControl(QWidget* control)
-{
-    if (auto* number = qobject_cast<TNumberEdit*>(control)) {
-        if (number->isReadOnly())
-            return;
-        number->selectAll();
-        QTest::keyClicks(number, QString::number(number->GetValue() + 1));
-        QTest::keyClick(number, Qt::Key_Return);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (edit->isReadOnly() || HoldsPath(edit) || qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr ||
-            qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) != nullptr)
-            return;
-        edit->selectAll();
-        QTest::keyClicks(edit, QStringLiteral("Changed"));
-        QTest::keyClick(edit, Qt::Key_Return);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        if (!memo->isReadOnly())
-            memo->setPlainText(memo->toPlainText() + QStringLiteral(" changed"));
-    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        if (combo->isEditable() || combo->count() < 2)
-            return;
-        const int next = (combo->currentIndex() + 1) % combo->count();
-        combo->setCurrentIndex(next);
-        Q_EMIT combo->activated(next);
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        box->click();
-    } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-        if (!radio->isChecked())
-            radio->click();
-    } else if (auto* gases = qobject_cast<TSpeciesCheckList*>(control)) {
-        gases->SetChecked(1, !gases->IsChecked(1));
-    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
-        if (!spin->isReadOnly())
-            spin->stepUp();
-    }
-}
-
-// Every control of every page changed once, in the order the dialog holds them.
-void ChangeEveryControl(QDialog* form)
-{
-    std::vector<QPointer<QWidget>> controls;
-    for (QWidget* control : form->findChildren<QWidget*>())
-        controls.emplace_back(control);
-    for (const QPointer<QWidget>& control : controls) {
-        if (control.isNull() || !form->isVisible())
-            continue;
-        BringForward(control, form);
-        if (control->isVisible() && control->isEnabled())
-            ChangeControl(control);
-        QCoreApplication::processEvents();
-    }
-}
-
-// One thing the user does in a dialog while it is open; its nested dialog, if it opens one, is answered
-// by `Nested` (else the nested dialog is cancelled).
-struct TAct
-{
-    const char* Name;
-    std::function<void(QDialog*)> Do;
-    std::function<void(QDialog*)> Nested;
-};
-
 // Presses a button of the dialog when it is there to be pressed.
 void PressIfThere(QDialog* form, const char* name)
 {
@@ -187,7 +95,7 @@ void ChooseFirstSensor(QDialog* selection)
 std::vector<TAct> ActsOf(const std::string& formName)
 {
     std::vector<TAct> acts{{"nothing", [](QDialog*) {}, {}},
-                           {"every control changed", ChangeEveryControl, {}}};
+                           {"every control changed", [](QDialog* form) { ChangeEveryControl(form); }, {}}};
     if (formName == "TInstrumentPlatformDataForm") {
         acts.push_back({"every sensor removed (Ctrl+A, Ctrl+X)",
                         [](QDialog* form) {
@@ -232,113 +140,13 @@ std::vector<TAct> ActsOf(const std::string& formName)
     return acts;
 }
 
-enum class TClosing
-{
-    Cancel,
-    Escape,
-    CloseBox
-};
-
-const char* NameOf(TClosing closing)
-{
-    switch (closing) {
-    case TClosing::Cancel:
-        return "Cancel";
-    case TClosing::Escape:
-        return "Escape";
-    case TClosing::CloseBox:
-        return "the close box";
-    }
-    return "";
-}
-
-void Close(QDialog* form, TClosing closing)
-{
-    auto* cancel = form->findChild<QPushButton*>(QStringLiteral("CancelButton"));
-    if (closing == TClosing::Cancel && cancel != nullptr && cancel->isVisible() && cancel->isEnabled())
-        cancel->click();
-    else if (closing == TClosing::Escape)
-        QTest::keyClick(form, Qt::Key_Escape);
-    else
-        form->close(); // a dialog without Cancel closes by its close box
-}
-
-// Opens the kind's dialog on the object as its record does, runs the act in it and closes it the given
-// way. Any dialog the act opens is answered by the act's Nested, else cancelled. Returns the name of the
-// dialog that was shown ("" when none came).
-std::string RunDialog(const TKindUiRecord& record, TMapObject& object, const TAct& act, TClosing closing)
-{
-    std::string shown;
-    QPointer<QDialog> form;
-    bool acted = false;
-    QTimer opened;
-    opened.setInterval(1);
-    QObject::connect(&opened, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (acted || modal == nullptr)
-            return;
-        acted = true;
-        form = modal;
-        shown = modal->objectName().toStdString();
-        act.Do(modal);
-        if (!form.isNull() && form->isVisible())
-            Close(form, closing);
-    });
-    // A dialog opened from the dialog (a selection, a sensor's own dialog, a message) is answered so that
-    // the act goes on.
-    // The act answers the first one; one it left open, and any other, is cancelled.
-    QTimer nested;
-    nested.setInterval(1);
-    bool answered = false;
-    QObject::connect(&nested, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || form.isNull() || modal == form)
-            return;
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (act.Nested && dialog != nullptr && !std::exchange(answered, true))
-            act.Nested(dialog);
-        else if (dialog != nullptr)
-            dialog->reject();
-        else
-            modal->close();
-    });
-    opened.start();
-    nested.start();
-    record.Dialog(object, true);
-    opened.stop();
-    nested.stop();
-    QTest::qWait(1);
-    return shown;
-}
-
-// The kinds whose UI record opens a property dialog.
-std::vector<const TKindUiRecord*> DialogRecords()
-{
-    std::vector<const TKindUiRecord*> records;
-    for (int code = 0; code <= 255; ++code)
-        if (const TKindUiRecord* record = TUiRegistry::Instance().FindKind(static_cast<uint8_t>(code)))
-            if (record->Dialog)
-                records.push_back(record);
-    return records;
-}
-
 } // namespace cancel_mark
 
 namespace {
 
-class CancelMarkTest : public RegisteredDialogFixture, public ::testing::WithParamInterface<int>
+class CancelMarkTest : public StyleDeclinedDialogFixture, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        RegisteredDialogFixture::SetUp();
-        Previous = SetStyleQuestions({[](QWidget*, TFont&) { return false; }, [](QWidget*, QColor&) { return false; }});
-    }
-    void TearDown() override
-    {
-        SetStyleQuestions(Previous);
-        RegisteredDialogFixture::TearDown();
-    }
     // The project as it stands written to its file: saved and unmodified.
     void SaveProject()
     {
@@ -347,30 +155,29 @@ protected:
         ASSERT_FALSE(Project->IsModified());
     }
     const std::string ProjectPath = ScratchPath("cancel-mark.vsx");
-    TStyleQuestions Previous;
 };
 
 TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes)
 {
-    const TKindUiRecord& record = *cancel_mark::DialogRecords()[static_cast<std::size_t>(GetParam())];
+    const TKindUiRecord& record = *DialogRecords()[static_cast<std::size_t>(GetParam())];
     cancel_mark::PlaceEveryKind(*Project);
     // A kind that only older files bring (the stability sensor, whose settings the wind model takes over as
     // the file opens) and a colour key no placed shape takes have no object in a project made today.
-    if (cancel_mark::FirstOfKind(record.Kind) == nullptr)
+    if (FirstOfKind(record.Kind) == nullptr)
         GTEST_SKIP() << "no object of kind " << int{KindCode(record.Kind)} << " in a project made today";
-    const std::vector<cancel_mark::TAct> acts = cancel_mark::ActsOf(record.FormName);
+    const std::vector<TAct> acts = cancel_mark::ActsOf(record.FormName);
     // The same object throughout, unless a row took it away (a row may change a shape's colour class).
-    TMapObject* object = cancel_mark::FirstOfKind(record.Kind);
-    for (const cancel_mark::TAct& act : acts) {
-        for (const cancel_mark::TClosing closing :
-             {cancel_mark::TClosing::Cancel, cancel_mark::TClosing::Escape, cancel_mark::TClosing::CloseBox}) {
-            SCOPED_TRACE(std::string(record.FormName) + ": " + act.Name + ", then " + cancel_mark::NameOf(closing));
+    TMapObject* object = FirstOfKind(record.Kind);
+    for (const TAct& act : acts) {
+        for (const TClosing closing :
+             {TClosing::Cancel, TClosing::Escape, TClosing::CloseBox}) {
+            SCOPED_TRACE(std::string(record.FormName) + ": " + act.Name + ", then " + NameOf(closing));
             if (!MapObjectList().Contains(object) || object->IsDeletionPending())
-                object = cancel_mark::FirstOfKind(record.Kind);
+                object = FirstOfKind(record.Kind);
             ASSERT_NE(object, nullptr) << "the project holds no object of the kind";
             SaveProject();
             const std::string before = SavedBytes(*Project);
-            EXPECT_EQ(cancel_mark::RunDialog(record, *object, act, closing), record.FormName);
+            EXPECT_EQ(RunDialog(record, *object, act, closing), record.FormName);
             const bool modified = Project->IsModified();
             const std::string after = SavedBytes(*Project);
             if (after == before) {
@@ -384,10 +191,10 @@ TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindsDialog, CancelMarkTest,
-                         ::testing::Range(0, static_cast<int>(cancel_mark::DialogRecords().size())),
+                         ::testing::Range(0, static_cast<int>(DialogRecords().size())),
                          [](const ::testing::TestParamInfo<int>& row) {
                              const TKindUiRecord& record =
-                                 *cancel_mark::DialogRecords()[static_cast<std::size_t>(row.param)];
+                                 *DialogRecords()[static_cast<std::size_t>(row.param)];
                              return std::string(record.FormName) + "Of" +
                                  std::to_string(static_cast<int>(KindCode(record.Kind)));
                          });

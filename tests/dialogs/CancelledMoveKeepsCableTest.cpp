@@ -6,7 +6,11 @@
 #include "NodeTableCommands.h"
 #include "SavedBytes.h"
 
+#include "devices/TMultiMeter.h"
 #include "devices/TRealTimeAutomationServer.h"
+#include "dialogs/TPointSourceDataForm.h"
+#include "dispersion/TPointSource.h"
+#include "project/TProjectFile.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
@@ -192,6 +196,60 @@ TEST_F(CancelledMoveKeepsCableTest, OKKeepsTheMoveAndTheCableRunsToTheMovedEnd)
     }
     EXPECT_TRUE(Project->IsModified());
     EXPECT_EQ(cable->Course().Vertices[5], made.Receiver->GetPosition());
+}
+
+// A meter at the far end of a source's cable, in each of its looks, on a project saved and opened again:
+// opening the project again moves it nowhere, and the source moved by its dialog and put back by Cancel
+// leaves the meter, its cable and the mark as they were.
+TEST_F(CancelledMoveKeepsCableTest, AMeterOnAMovedSourceStaysWhereItStoodAtCancelAndAtAReopen)
+{
+    for (const uint8_t style : {TMultiMeter::LargeStyle, TMultiMeter::SmallStyle, TMultiMeter::LabelStyle}) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        Project.reset();
+        Session().Reset();
+        Project = std::make_unique<TProject>(640, 480);
+        auto* vent = new TPointSource(Project.get(), TPoint{200, 240}, uint8_t{0});
+        vent->SetEmissionRateInUnits(vent->FirstActiveTracer(), 0.1);
+        // A meter of odd width as well as even ones: its place is rounded where the width is halved.
+        for (const int x : {400, 451}) {
+            auto* meter = new TMultiMeter(Project.get(), TPoint{x, 100});
+            meter->SetMeterStyle(style);
+            ASSERT_TRUE(meter->GetInputChannel()->ConnectFrom(vent->GetDataBus().GetChannel(4 * vent->FirstActiveTracer())));
+        }
+        Project->ProcessMessages();
+        const std::string path = ScratchPath("meter-on-source.vsx");
+        std::string why;
+        ASSERT_TRUE(SaveProjectFile(*Project, path, &why)) << why;
+        std::string saved;
+        for (int opening = 0; opening < 3; ++opening) {
+            Project.reset();
+            Session().ResetProject();
+            Project = OpenProjectFile(path, &why);
+            ASSERT_NE(Project, nullptr) << why;
+            Project->ProcessMessages();
+            EXPECT_FALSE(Project->IsModified());
+            const std::string bytes = SavedBytes(*Project);
+            if (opening > 0) {
+                EXPECT_TRUE(bytes == saved) << "opening " << opening + 1 << " moved something "
+                                            << BytesDifference(saved, bytes);
+            }
+            saved = bytes;
+            ASSERT_TRUE(SaveProjectFile(*Project, path, &why)) << why;
+        }
+        auto* source = dynamic_cast<TPointSource*>(FindMapObjectOfKind(TKind::PointSource));
+        ASSERT_NE(source, nullptr);
+        {
+            TPointSourceDataForm form(nullptr, source);
+            Show(&form);
+            auto* x = FindControl<TNumberEdit>(&form, "XNumberEdit");
+            EnterInto(&form, "XNumberEdit", QString::number(x->GetValue() + 30));
+            Press(&form, "CancelButton");
+        }
+        QTest::qWait(1);
+        EXPECT_FALSE(Project->IsModified());
+        const std::string after = SavedBytes(*Project);
+        EXPECT_TRUE(after == saved) << "the project saves otherwise " << BytesDifference(saved, after);
+    }
 }
 
 } // namespace

@@ -2,14 +2,16 @@
 // What a project would save, for telling whether a dialog left something to save: the bytes of a save
 // under a fixed save date, with what is no setting of the project written as fixed values (the pages
 // the dialogs closed on, the objects' notes of what changed since the last save, whether an object is
-// valid, which is worked out afresh, whether its dialog is open, and the counters that number new
-// objects and channels, which only grow). The project is left as it was.
+// valid and whether the project is ready to run, which are worked out afresh, whether its dialog is
+// open, and the counters that number new objects and channels, which only grow). The project is left
+// as it was.
 #include "atmosphere/TAtmosphere.h"
 #include "devices/TCerexDataFile.h"
 #include "mapobjects/TObjectList.h"
 #include "project/TModel.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
+#include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
 #include <QString>
@@ -49,6 +51,8 @@ inline std::string SavedBytes(TProject& project)
             setAside(model->InnerDialogPage, 0);
         if (auto* cerex = dynamic_cast<TCerexDataFile*>(object))
             setAside(cerex->FilePage, 0);
+        if (auto* status = dynamic_cast<TProjectStatus*>(object))
+            setAside(status->SimulationReady, false);
     }
     auto& counters = Session().Project;
     setAside(counters.ObjectIdCounter, 100000);

@@ -95,6 +95,27 @@ TEST_F(TWeatherSensorDataFormTest, APressureTypedInPascalsIsReadInTheUnitChosenB
     EXPECT_DOUBLE_EQ(sensor->Pressure, 100000.0);
 }
 
+// A stored pressure shown with fewer digits than it has (101305.994 Pa shows as 101306.0 Pa, or
+// 101.306 kPa): the field passed through and OK rewrite nothing the person did not edit.
+TEST_F(TWeatherSensorDataFormTest, AStoredPressureThePersonDidNotEditIsKeptByOK)
+{
+    for (const int8_t units : {int8_t{0}, int8_t{1}}) {
+        SCOPED_TRACE(units == 0 ? "in Pa" : "in kPa");
+        auto* sensor = New<TPressureSensor>(SensorKindIndex::Pressure);
+        sensor->SetPressureUnits(units);
+        sensor->SetPressure(101305.994);
+        TSensorDataForm form(nullptr, sensor);
+        Show(&form);
+        Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(1);
+        auto* value = Control<TNumberEdit>(&form, "VNE1");
+        EXPECT_EQ(value->text(), units == 0 ? QStringLiteral("101306.0") : QStringLiteral("101.306"));
+        value->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(value, Qt::Key_Tab);
+        Press(&form, "OKButton");
+        EXPECT_EQ(sensor->Pressure, 101305.994);
+    }
+}
+
 // The defaults: 101325 Pa is 101.325 kPa; 0 C is 273.15 K and 32 F.
 TEST_F(TWeatherSensorDataFormTest, TheDefaultButtonGivesTheDefaultInTheUnitShown)
 {
