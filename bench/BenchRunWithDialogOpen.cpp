@@ -30,32 +30,18 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 
+#include "LargeProjects.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
-
-// Labels measure and draw their text only where fonts exist: an offscreen application, made once, as the
-// program has one (with widgets, for the dialog).
-void EnsureApplication()
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "vortisan_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-}
 
 // The steps a signal generator gives: more than any case takes.
 constexpr int GeneratorPoints = 100000;
@@ -73,7 +59,7 @@ class TRunProject
 public:
     TRunProject(int count, TFeed feed)
     {
-        EnsureApplication();
+        largeproject::LargeProjectGuiApp();
         Session().Reset();
         Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
         auto project = std::make_unique<TProject>(800, 600);
