@@ -199,9 +199,11 @@ TEST_F(KindClockPassesTest, EveryKindActsInNoClockPassItsRecordLeavesOut)
         }
     }
     // A kind whose class has no OnClockEvent of its own answers the information panel's passes only.
-    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
-        if (record->OwnClockEvent || record->ClockPasses != 0)
+    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords()) {
+        if (record->OwnClockEvent || record->ClockPasses != 0) {
             EXPECT_GT(probed[KindCode(record->Kind)], 0) << "no object of " << record->ClassName << " was made";
+        }
+    }
 }
 
 } // namespace
