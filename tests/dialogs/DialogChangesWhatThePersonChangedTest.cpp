@@ -65,13 +65,6 @@ bool CableFirstTaken(TMapObject& object, const std::function<bool(TDataChannel*)
     return false;
 }
 
-void Drain()
-{
-    if (TProject* project = Session().Project.CurrentProject)
-        project->ProcessMessages();
-    QTest::qWait(1);
-}
-
 // A client names a channel, asks for one more, gives every channel a value, starts the run and asks for a
 // step, which the project window carries out.
 void ClientCallsAndAStep()
@@ -81,9 +74,9 @@ void ClientCallsAndAStep()
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_EQ(RT::SetChannelValue(channel, std::to_string(channel + 1) + ".5"), A::Done);
     EXPECT_EQ(RT::Start(), A::Done);
-    Drain();
+    DrainProjectWork();
     EXPECT_EQ(RT::Step(), A::Done);
-    Drain();
+    DrainProjectWork();
 }
 
 class DialogChangesWhatThePersonChangedTest : public StyleDeclinedDialogFixture,

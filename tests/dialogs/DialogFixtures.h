@@ -6,6 +6,8 @@
 #include "app/UiTestApp.h"
 #include "dialogs/TPropertyDialog.h"
 #include "platform/DialogService.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
 #include "sensors/SensorFixtures.h"
 #include "shapes/ImagePicture.h"
 #include "ScratchFiles.h"
@@ -37,6 +39,14 @@ inline std::string WhiteBitmapFile(const std::string& name)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+// Lets the project take the work it has posted (repaints, queued calls) and the event loop turn once.
+inline void DrainProjectWork()
+{
+    if (TProject* project = Session().Project.CurrentProject)
+        project->ProcessMessages();
+    QTest::qWait(1);
 }
 
 // Clicks the named button, which must be visible and enabled, and lets the events run.
