@@ -58,6 +58,18 @@ protected:
         generator->SetPointCount(3);
         return generator;
     }
+    // The project saved under `name` and opened again in its place: its meter, or null.
+    TMultiMeter* MeterOfReopened(const char* name)
+    {
+        const std::string path = PathOf(name);
+        if (!SaveProjectFile(*Project, path))
+            return nullptr;
+        Project.reset();
+        Project = OpenProjectFile(path);
+        if (Project == nullptr || !Project->LoadOK)
+            return nullptr;
+        return dynamic_cast<TMultiMeter*>(FindMapObjectOfKind(TKind::MultiMeter));
+    }
     TProbe* Source = nullptr;
 };
 
@@ -236,12 +248,7 @@ TEST_F(TMultiMeterTest, AfterRewindAndInAProjectOpenedAgainTheMeterShowsNoValueU
     Run();
     EXPECT_EQ(meter->DisplayedValue(), "2") << "a second run";
 
-    const std::string path = PathOf("meter.vsx");
-    ASSERT_TRUE(SaveProjectFile(*Project, path));
-    Project.reset();
-    Project = OpenProjectFile(path);
-    ASSERT_TRUE(Project != nullptr && Project->LoadOK);
-    auto* reopened = dynamic_cast<TMultiMeter*>(FindMapObjectOfKind(TKind::MultiMeter));
+    TMultiMeter* reopened = MeterOfReopened("meter.vsx");
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->DisplayedValue(), "- - - - -");
     EXPECT_FALSE(Project->IsModified()) << "what the meter shows is no change of the user's";
@@ -266,12 +273,7 @@ TEST_F(TMultiMeterTest, AGivenValueShowsAsItStandsBeforeAndAfterARunAndInAProjec
     Project->RewindSimulation();
     EXPECT_EQ(meter->DisplayedValue(), given) << "after Rewind";
 
-    const std::string path = PathOf("given.vsx");
-    ASSERT_TRUE(SaveProjectFile(*Project, path));
-    Project.reset();
-    Project = OpenProjectFile(path);
-    ASSERT_TRUE(Project != nullptr && Project->LoadOK);
-    auto* reopened = dynamic_cast<TMultiMeter*>(FindMapObjectOfKind(TKind::MultiMeter));
+    TMultiMeter* reopened = MeterOfReopened("given.vsx");
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->DisplayedValue(), given) << "in the project opened again";
     EXPECT_FALSE(Project->IsModified());
