@@ -17,6 +17,16 @@ using namespace vortisan::test;
 
 namespace {
 
+// Whether the note shows every line it wraps to, once the dialog's layout has taken its new height (a
+// busy machine may take a few turns of the event loop to get there).
+bool NoteReadsWhole(const QLabel* note)
+{
+    const auto whole = [note] {
+        return note->contentsRect().height() >= note->heightForWidth(note->width()) - 2 * note->margin();
+    };
+    return QTest::qWaitFor(whole, 2000);
+}
+
 class TSensorProfileFormTest : public DialogFixture
 {
 protected:
@@ -95,11 +105,7 @@ TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoT
 
         TSensorProfileForm form(nullptr, profile);
         Show(&form);
-        const auto readsWhole = [&form] {
-            QTest::qWait(20);
-            const QLabel* note = form.ZoFitNoteL;
-            return note->contentsRect().height() >= note->heightForWidth(note->width()) - 2 * note->margin();
-        };
+        const auto readsWhole = [&form] { return NoteReadsWhole(form.ZoFitNoteL); };
         EXPECT_TRUE(form.ZoUnknownRB->isChecked()) << c.Name;
         EXPECT_EQ(form.ZoFitNoteL->isVisible(), c.Count != nullptr) << c.Name;
         EXPECT_TRUE(!form.ZoFitNoteL->isVisible() || readsWhole()) << c.Name;
@@ -125,10 +131,7 @@ TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoT
         TSensorProfileForm given(nullptr, profile);
         Show(&given);
         QTest::mouseClick(given.ZoUnknownRB, Qt::LeftButton);
-        QTest::qWait(20);
-        const QLabel* note = given.ZoFitNoteL;
-        EXPECT_TRUE(!note->isVisible() || note->contentsRect().height() >= note->heightForWidth(note->width()))
-            << c.Name << " chosen later";
+        EXPECT_TRUE(!given.ZoFitNoteL->isVisible() || NoteReadsWhole(given.ZoFitNoteL)) << c.Name << " chosen later";
         Press(&given, "CancelButton");
         profile->SetZoGiven(0);
     }

@@ -661,10 +661,15 @@ TEST_F(TProjectFileOnDiscTest, AFileAtTheSizeLimitIsRefusedWithAMessageAndOneByt
     auto* label = new TLocationLabel(Project.get(), TPoint{50, 50});
     label->Description = {std::string(1000, 'x')};
     const auto base = static_cast<std::int64_t>(Save().size());
+    // Both images are made before the first opening takes the label's project away.
+    std::vector<TBytes> images;
     for (const std::int64_t size : {limit - 1, limit}) {
         label->Description = {std::string(static_cast<std::size_t>(1000 + size - base), 'x')};
-        const TBytes image = Save();
-        ASSERT_EQ(static_cast<std::int64_t>(image.size()), size);
+        images.push_back(Save());
+        ASSERT_EQ(static_cast<std::int64_t>(images.back().size()), size);
+    }
+    for (const TBytes& image : images) {
+        const auto size = static_cast<std::int64_t>(image.size());
         const std::string path = PathOf("large.vsx");
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(image.data(), static_cast<std::streamsize>(size));
         Project.reset();
